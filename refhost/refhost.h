@@ -1,0 +1,139 @@
+// The reference host: a small library that plays the interpreter for a kelifft
+// module. It loads the module by path, calls mcn_main with a host context of
+// its own, follows the image-information block to module_query, fetches the
+// definition and entry tables, and calls "FFT" and "IFFT" through the entry
+// table exactly as an interpreter would. Every host service the module calls
+// is served here, recorded, and can be made to fail on request.
+//
+// Used by the tests (through the real libkelifft.so, loaded by dlopen) and by
+// the command-line host kelhost.
+//
+// One host at a time: the module keeps one host context, so the host that
+// loaded a module last is the one it talks to. Load, call and close on one
+// thread.
+//
+// Ownership: a Host owns the module handle, the registration tables the
+// module allocated from it, the argument and result matrices and every
+// scratch block still live. host_close releases all of them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "module/host_abi.h"
+
+namespace refhost {
+
+// A matrix as the host holds it: rows x cols doubles, stored row after row.
+struct Matrix {
+  int32_t rows = 0;
+  int32_t cols = 0;
+  int32_t type = -1;      // negative: a numeric matrix of doubles
+  bool has_data = true;   // false: host_get_argument delivers a null data pointer
+  std::vector<double> values;
+};
+
+// One call of a host service, as the module made it.
+struct ServiceCall {
+  int32_t group = 0;
+  int32_t service = 0;
+  intptr_t args[5] = {};  // w1 .. w5 as the stub passed them
+  intptr_t result = 0;    // what the routine returned
+};
+
+// Fault injection: each flag makes one service fail the way a real
+// interpreter's can. Set before host_open (null_allocator, fatal_returns) or
+// before host_call (the rest).
+struct Faults {
+  bool refuse_argument = false;     // host_check_argument returns 1
+  bool fail_create_result = false;  // host_create_result returns null
+  bool fail_alloc = false;          // host_alloc stores null
+  bool null_allocator = false;      // the host allocator returns null
+  // Relocation: every host_create_result and host_alloc moves the argument's
+  // values (host_alloc the result's too) to fresh storage and poisons the old
+  // storage, so a read or write through a stale pointer shows.
+  bool relocate = false;
+};
+
+// What the module tells its host about itself (read from its records).
+struct FunctionInfo {
+  std::string name;
+  int arguments = 0;
+  int results = 0;
+};
+struct ModuleInfo {
+  std::string short_release;  // e.g. "KELI1.00"-style short text
+  std::string full_release;
+  std::string build_date;     // "Mmm dd yyyy"
+  std::string notice;
+  std::string module_name;    // the 8 bytes of the control block, as they are
+  std::string version_text;   // "001"
+  std::vector<FunctionInfo> functions;
+};
+
+// A message the module raised through host_note or host_fatal.
+struct Message {
+  int32_t service = 0;  // KELI_SERVICE_NOTE or KELI_SERVICE_FATAL
+  int32_t code_a = 0;
+  int32_t code_b = 0;
+};
+
+struct HostState;  // the host context, service tables, allocator and books
+
+struct Host {
+  Faults faults;
+  double error_value = 0.0;     // the host error value (host record, byte 368)
+  std::FILE *trace = nullptr;   // when set, every service call is printed as it happens
+
+  // Filled by host_open.
+  void *library = nullptr;               // dlopen handle
+  const unsigned char *image = nullptr;  // image-information block
+  keli_query_fn query = nullptr;         // module_query from the control block
+  const unsigned char *definitions = nullptr;  // definition table (kind 1)
+  const unsigned char *entries = nullptr;      // entry table (kind 2)
+  ModuleInfo info;
+
+  // Books, kept across calls; host_reset_books clears them.
+  std::vector<ServiceCall> calls;   // every service call, in order
+  std::vector<Message> messages;    // host_note / host_fatal, in order
+  std::vector<int32_t> scratch_sizes;  // byte count of every host_alloc
+  int allocator_calls = 0;          // calls of the host allocator
+  int live_scratch = 0;             // blocks handed out and not yet freed
+  std::vector<std::string> faults_seen;  // double free, unknown block, stale write...
+  unsigned char use_marks[KELI_SERVICE_GROUPS] = {};
+
+  HostState *state = nullptr;
+};
+
+// Loads the module at path (dlopen), calls mcn_main, checks the key text and
+// magic word, follows module table -> control block -> module_query, fetches
+// the definition and entry tables, reads ModuleInfo. Returns 0, or nonzero
+// with a sentence in *error ("... is not a kelifft module: ...").
+[[nodiscard]] int host_open(Host &host, const std::string &path, std::string *error);
+
+// Unloads the module and frees everything the host owns. Safe to call twice.
+void host_close(Host &host);
+
+// Calls the built-in `name` ("FFT" or "IFFT") with one argument. Returns the
+// entry's status code; *result receives the result matrix when one was
+// created (filled on status 0), else is left empty. Returns -1 with *error
+// set when no function of that name is registered.
+[[nodiscard]] int32_t host_call(Host &host, const std::string &name, const Matrix &argument,
+                                Matrix *result, std::string *error);
+
+// Clears calls, messages, scratch_sizes, faults_seen and use marks.
+void host_reset_books(Host &host);
+
+// English for a status of "FFT" or "IFFT", without the code:
+// "FFT needs one real vector of at least 2 values".
+std::string describe_status(const std::string &function, int32_t status);
+
+// English for a message pair the module raised: (178, 188), (1016, 0).
+std::string describe_message(int32_t code_a, int32_t code_b);
+
+// One line for a service call: "138/15 host_get_argument(...) -> ...".
+std::string format_service_call(const ServiceCall &call);
+
+}  // namespace refhost

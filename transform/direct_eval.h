@@ -1,0 +1,15 @@
+// Direct evaluation of single values of a real DFT by a rotation recurrence
+// that starts from sin(theta/2) and sin(theta); no cosine is evaluated.
+//
+// dft_single_frequency: *out_re = sum_{j<n} x[j]*cos(j*theta),
+//   *out_im = sum_{j<n} x[j]*sin(j*theta); Horner's scheme backwards over x.
+//   n >= 2.
+// idft_single_sample: *out_c = 2*(re[0] + sum_{k=1}^{m-1} re[k]*cos(k*theta)),
+//   *out_s = 2*sum_{k=1}^{m-1} im[k]*sin(k*theta); im[0] is not read. m >= 1;
+//   out_c and out_s are distinct and hold the running sums during the call.
+#pragma once
+
+void dft_single_frequency(const double *x, int n, double theta, double *out_re,
+                          double *out_im);
+void idft_single_sample(const double *re, const double *im, int m, double theta,
+                        double *out_c, double *out_s);
