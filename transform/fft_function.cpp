@@ -1,0 +1,111 @@
+// "FFT": a real vector x of n >= 2 values, as a row or a column, to its
+// unnormalised spectrum X[k] = sum_j x[j] e^{+2 pi i jk/n}, k = 0 .. n/2, as an
+// np x 2 matrix (real part, imaginary part) with np = n/2 + 1.
+#include <cstdint>
+
+#include "kernels/chirpz_dft.h"
+#include "kernels/fft_pow2.h"
+#include "kernels/real_split_merge.h"
+#include "module/host_abi.h"
+#include "module/host_bridge.h"
+#include "numeric/guarded_pow.h"
+#include "transform/direct_eval.h"
+#include "transform/entries.h"
+#include "transform/scratch.h"
+#include "transform/transform_method.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;  // 401921FB54442D18
+
+// Runs the plan's method forward on x; leaves the spectrum (twice the spectrum
+// for the two split methods) in s.re/s.im[0 .. np). Returns a status.
+int32_t transform_forward(const double *x, int n, const transform_plan &plan,
+                          const scratch_arrays &s) {
+  const int np = n / 2 + 1;
+  const int half = n / 2;
+  int rc = 0;
+  switch (plan.method) {
+    case METHOD_DIRECT: {
+      const double d = kTwoPi / static_cast<double>(n);
+      for (int k = 0; k < np; ++k)
+        dft_single_frequency(x, n, static_cast<double>(k) * d, &s.re[k], &s.im[k]);
+      return KELI_STATUS_OK;
+    }
+    case METHOD_POW2:
+    case METHOD_EVEN:
+      // Even samples into the real array, odd ones into the imaginary array:
+      // a complex sequence of half the length.
+      for (int j = 0; j < half; ++j) {
+        s.re[j] = x[2 * j];
+        s.im[j] = x[2 * j + 1];
+      }
+      if (plan.method == METHOD_EVEN)
+        rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1);
+      else if (half > 1)  // a transform of length 1 is the identity
+        rc = fft_pow2(s.re, s.im, half, +1);
+      break;
+    case METHOD_ODD:
+      for (int j = 0; j < n; ++j) {
+        s.re[j] = x[j];
+        s.im[j] = 0.0;
+      }
+      rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, +1);
+      break;
+  }
+  if (rc < 0) return KELI_STATUS_BOUND;
+  if (rc > 0) {
+    host_note(KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B);
+    return KELI_STATUS_KERNEL;
+  }
+  // The split step turns the half-length complex transform into twice the
+  // spectrum of the real sequence, frequencies 0 .. n/2.
+  if (plan.method == METHOD_POW2 || plan.method == METHOD_EVEN)
+    real_split_merge(s.re, s.im, half, +1);
+  return KELI_STATUS_OK;
+}
+
+}  // namespace
+
+extern "C" int32_t fft_function(const int32_t *argument_reference) {
+  const int32_t argument = *argument_reference;
+  int32_t rows = 0, cols = 0, type = 0;
+  double *data = nullptr;
+  host_get_argument(argument, &rows, &cols, &type, &data);
+  if (data == nullptr) return KELI_STATUS_NO_DATA;
+  if (type >= 0) return KELI_STATUS_NOT_NUMERIC;
+  const int n = max_int(rows, cols);
+  if (min_int(rows, cols) != 1 || n < 2) return KELI_STATUS_SHAPE;
+  if (host_check_argument(argument) != 0) return KELI_STATUS_REFUSED;
+
+  const int np = n / 2 + 1;
+  if (host_create_result(1, np, 2) == nullptr) return KELI_STATUS_NO_MEMORY;
+
+  transform_plan plan;
+  const int planned = plan_transform(n, &plan);
+  if (planned == PLAN_BOUND_FAILED) return KELI_STATUS_BOUND;
+  if (planned == PLAN_TOO_LONG) return KELI_STATUS_NO_MEMORY;  // no block of that size
+
+  double *block = nullptr;
+  host_alloc(&block, plan.byte_count);
+  if (block == nullptr) return KELI_STATUS_NO_MEMORY;
+  // Both may have moved: take the result's values and the argument afresh.
+  double *result = host_result_data(1);
+  host_get_argument(argument, &rows, &cols, &type, &data);
+
+  const scratch_arrays s = split_scratch(block, plan);
+  const int32_t status = transform_forward(data, n, plan, s);
+  if (status == KELI_STATUS_OK) {
+    // The split methods hold twice the spectrum; the others copy unchanged.
+    const bool halve = plan.method == METHOD_POW2 || plan.method == METHOD_EVEN;
+    for (int k = 0; k < np; ++k) {
+      result[2 * k] = halve ? 0.5 * s.re[k] : s.re[k];
+      result[2 * k + 1] = halve ? 0.5 * s.im[k] : s.im[k];
+    }
+    // DC, and for even n the Nyquist frequency, are real: store exact zeros.
+    result[1] = 0.0;
+    if (n % 2 == 0) result[2 * np - 1] = 0.0;
+  }
+  host_free(&block);
+  return status;
+}

@@ -1,0 +1,138 @@
+// "IFFT": an np x 2 matrix of coefficients (real part, imaginary part) of
+// frequencies 0 .. np-1 to the real column y of length n that the
+// conjugate-symmetric spectrum describes, y[m] = sum_k X[k] e^{-2 pi i km/n},
+// unnormalised. n = 1 for one row; otherwise 2 np - 1 when the last imaginary
+// part is nonzero and 2 np - 2 when it is zero (a NaN counts as zero).
+#include <cstdint>
+
+#include "kernels/chirpz_dft.h"
+#include "kernels/fft_pow2.h"
+#include "kernels/real_split_merge.h"
+#include "module/host_abi.h"
+#include "module/host_bridge.h"
+#include "transform/direct_eval.h"
+#include "transform/entries.h"
+#include "transform/scratch.h"
+#include "transform/transform_method.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;  // 401921FB54442D18
+
+// Nonzero in the sense of the length rule: a NaN is not.
+bool nonzero(double v) { return v < 0.0 || v > 0.0; }
+
+// Odd n below 100: two output samples from each evaluation, t and n - t.
+void inverse_direct(const double *re, const double *im, int np, int n, double *y) {
+  double sum = 0.0;
+  for (int k = 0; k < np; ++k) sum = sum + re[k];
+  y[0] = sum + (sum - re[0]);
+  const double d = kTwoPi / static_cast<double>(n);
+  for (int t = 1; t < np; ++t) {
+    idft_single_sample(re, im, np, static_cast<double>(t) * d, &y[t], &y[n - t]);
+    const double c = y[t];
+    const double s = y[n - t];
+    y[n - t] = (c - re[0]) - s;
+    y[t] = (c + s) - re[0];
+  }
+}
+
+// Runs the plan's method backward on the coefficients in s.re/s.im[0 .. rows)
+// and writes y. Returns a status.
+int32_t transform_inverse(int n, const transform_plan &plan, const scratch_arrays &s,
+                          double *y) {
+  const int np = n / 2 + 1;
+  const int half = n / 2;
+  int rc = 0;
+  switch (plan.method) {
+    case METHOD_DIRECT:
+      inverse_direct(s.re, s.im, np, n, y);
+      return KELI_STATUS_OK;
+    case METHOD_POW2:
+      // The merge step comes first here: it turns the real spectrum into the
+      // half-length complex sequence whose transform interleaves y.
+      real_split_merge(s.re, s.im, half, -1);
+      if (half > 1 && fft_pow2(s.re, s.im, half, -1) != 0)  // length 1: the identity
+        return KELI_STATUS_INVERSE_KERNEL;
+      break;
+    case METHOD_EVEN:
+      real_split_merge(s.re, s.im, half, -1);
+      rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1);
+      break;
+    case METHOD_ODD:
+      // Complete the spectrum by conjugate symmetry, then one full transform.
+      for (int k = np; k < n; ++k) {
+        s.re[k] = s.re[n - k];
+        s.im[k] = -s.im[n - k];
+      }
+      rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, -1);
+      break;
+  }
+  if (rc < 0) return KELI_STATUS_INVERSE_KERNEL;
+  if (rc > 0) {
+    host_note(KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B);
+    return KELI_STATUS_KERNEL;
+  }
+  if (plan.method == METHOD_ODD) {
+    for (int k = 0; k < n; ++k) y[k] = s.re[k];  // imaginary parts are dropped
+  } else {
+    for (int j = 0; j < half; ++j) {
+      y[2 * j] = s.re[j];
+      y[2 * j + 1] = s.im[j];
+    }
+  }
+  return KELI_STATUS_OK;
+}
+
+}  // namespace
+
+extern "C" int32_t ifft_function(const int32_t *argument_reference) {
+  const int32_t argument = *argument_reference;
+  int32_t rows = 0, cols = 0, type = 0;
+  double *data = nullptr;
+  host_get_argument(argument, &rows, &cols, &type, &data);
+  if (data == nullptr) return KELI_STATUS_NO_DATA;
+  if (type >= 0) return KELI_STATUS_NOT_NUMERIC;
+  if (cols != 2) return KELI_STATUS_SHAPE;
+  if (host_check_argument(argument) != 0) return KELI_STATUS_REFUSED;
+  if (rows < 1) return KELI_STATUS_SHAPE;  // no coefficient to read
+
+  // The last imaginary part alone decides between odd and even length.
+  int64_t n = 1;
+  if (rows == 1) {
+    if (nonzero(data[1])) return KELI_STATUS_SHAPE;
+  } else {
+    n = 2 * int64_t{rows} - (nonzero(data[2 * int64_t{rows} - 1]) ? 1 : 2);
+  }
+  if (n > kMaxTransformLength) return KELI_STATUS_NO_MEMORY;  // no result of that length
+
+  double *y = host_create_result(1, static_cast<int32_t>(n), 1);
+  if (y == nullptr) return KELI_STATUS_NO_MEMORY;
+  if (n == 1) {
+    // One coefficient: the sequence is its real part. No scratch is needed.
+    host_get_argument(argument, &rows, &cols, &type, &data);
+    y[0] = data[0];
+    return KELI_STATUS_OK;
+  }
+
+  transform_plan plan;
+  const int planned = plan_transform(static_cast<int>(n), &plan);
+  if (planned == PLAN_BOUND_FAILED) return KELI_STATUS_BOUND;
+  if (planned == PLAN_TOO_LONG) return KELI_STATUS_NO_MEMORY;  // no block of that size
+
+  double *block = nullptr;
+  host_alloc(&block, plan.byte_count);
+  if (block == nullptr) return KELI_STATUS_NO_MEMORY;
+  // Both may have moved: take the result's values and the argument afresh.
+  y = host_result_data(1);
+  host_get_argument(argument, &rows, &cols, &type, &data);
+
+  const scratch_arrays s = split_scratch(block, plan);
+  for (int32_t k = 0; k < rows; ++k) {
+    s.re[k] = data[2 * k];
+    s.im[k] = data[2 * k + 1];
+  }
+  const int32_t status = transform_inverse(static_cast<int>(n), plan, s, y);
+  host_free(&block);
+  return status;
+}
