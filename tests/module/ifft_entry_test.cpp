@@ -1,0 +1,224 @@
+// "IFFT" through the reference host: worked examples, the output-length rule,
+// statuses, the services it calls in their exact order, scratch sizes and
+// relocation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "module_fixture.h"
+
+namespace kelitest {
+namespace {
+
+using refhost::Matrix;
+using Rows = std::vector<std::pair<double, double>>;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Example {
+  const char *name;
+  Rows rows;
+  std::vector<double> y;  // expected column
+  double tolerance;
+};
+
+const Example kExamples[] = {
+    {"pow2_back_to_1234", {{10, 0}, {-2, -2}, {-2, 0}}, {4, 8, 12, 16}, 1e-13},
+    // The imaginary part as FFT returns it for (1, 2, 3): three times the input.
+    {"direct_back_to_123", {{6, 0}, {-1.5, -0.86602540378443865}}, {3, 6, 9}, 1e-13},
+    // The imaginary part enters with +sin: the middle value is the larger.
+    {"direct_sine_sign", {{3, 0}, {1, 1}}, {5, 3.7320508075688772, 0.26794919243112270}, 1e-13},
+    {"one_row", {{5, 0}}, {5}, 0},
+    {"one_row_nan_imaginary", {{5, kNaN}}, {5}, 0},
+    // Two rows, zero last imaginary part: n = 2, and (a+b, a-b) gives (2a, 2b).
+    {"two_values", {{8, 0}, {-2, 0}}, {6, 10}, 0},
+    // An odd-length spectrum whose last imaginary part is exactly zero is
+    // taken as even: 2 np - 2 values.
+    {"zero_last_imaginary_is_even", {{6, 0}, {-1.5, 0}}, {4.5, 7.5}, 0},
+    // For even n a nonzero im[0] adds -(-1)^m im[0] to y[m].
+    {"even_dc_imaginary", {{10, 1}, {-2, -2}, {-2, 0}}, {3, 9, 11, 17}, 1e-13},
+};
+
+class IfftExample : public ModuleTest, public ::testing::WithParamInterface<Example> {};
+
+TEST_P(IfftExample, ColumnAsWorkedByHand) {
+  const Example &e = GetParam();
+  Matrix result;
+  ASSERT_EQ(call("IFFT", spectrum(e.rows), &result), KELI_STATUS_OK);
+  ASSERT_EQ(result.rows, static_cast<int32_t>(e.y.size()));
+  ASSERT_EQ(result.cols, 1);
+  for (size_t m = 0; m < e.y.size(); ++m)
+    EXPECT_NEAR(result.values[m], e.y[m], e.tolerance) << "y[" << m << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(Worked, IfftExample, ::testing::ValuesIn(kExamples),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A NaN as the last imaginary part counts as zero for the length; the values
+// then carry the NaN.
+TEST_F(ModuleTest, IfftTakesNaNLastImaginaryPartAsEvenLength) {
+  Matrix result;
+  ASSERT_EQ(call("IFFT", spectrum({{6, 0}, {1, 1}, {-1.5, kNaN}}), &result), KELI_STATUS_OK);
+  EXPECT_EQ(result.rows, 4);
+}
+
+// im[0] is not read for odd n.
+TEST_F(ModuleTest, IfftIgnoresDcImaginaryPartForOddLengths) {
+  Matrix plain, with_dc;
+  ASSERT_EQ(call("IFFT", spectrum({{3, 0}, {1, 1}}), &plain), KELI_STATUS_OK);
+  ASSERT_EQ(call("IFFT", spectrum({{3, 123.0}, {1, 1}}), &with_dc), KELI_STATUS_OK);
+  ASSERT_EQ(plain.values.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bits(plain.values[i]), bits(with_dc.values[i]));
+}
+
+// Spectra whose output lengths sit on each side of every method boundary.
+struct MethodCase {
+  int n;
+  int32_t scratch_bytes;
+};
+
+const MethodCase kMethods[] = {
+    {2, 32},      // power of two, L = 1
+    {3, 32},      // direct
+    {6, 256},     // even length, E = 8
+    {99, 800},    // direct, largest
+    {100, 4096},  // even length, E = 128
+    {101, 8192},  // odd length, chirp-z of 256
+    {128, 1040},  // power of two
+};
+
+// The half spectrum of a random real signal of length n, as FFT would give
+// it: for odd n the last imaginary part is nonzero, for even n zero.
+Matrix spectrum_of_length(int n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  Rows rows(n / 2 + 1);
+  for (auto &[re, im] : rows) {
+    re = dist(gen);
+    im = dist(gen);
+  }
+  rows[0].second = 0.0;
+  if (n % 2 == 0) rows.back().second = 0.0;
+  return spectrum(rows);
+}
+
+class IfftServices : public ModuleTest, public ::testing::WithParamInterface<MethodCase> {};
+
+TEST_P(IfftServices, ExactSequenceOfASuccessfulCall) {
+  const MethodCase &c = GetParam();
+  Matrix result;
+  ASSERT_EQ(call("IFFT", spectrum_of_length(c.n, 21), &result), KELI_STATUS_OK);
+  ASSERT_EQ(result.rows, c.n);
+  ASSERT_EQ(services(), (Services{kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}));
+  const auto &calls = host_.calls;
+  EXPECT_EQ(calls[1].args[0], calls[0].args[0]);
+  EXPECT_EQ(calls[5].args[0], calls[0].args[0]);
+  EXPECT_EQ(calls[2].args[0], 1);
+  EXPECT_EQ(calls[2].args[1], c.n);  // n rows
+  EXPECT_EQ(calls[2].args[2], 1);    // one column
+  EXPECT_EQ(calls[3].args[1], c.scratch_bytes);
+  EXPECT_EQ(calls[4].args[0], 1);
+  EXPECT_EQ(calls[6].args[0], calls[3].args[0]);
+  EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_P(IfftServices, RelocationChangesNoBit) {
+  const MethodCase &c = GetParam();
+  const Matrix argument = spectrum_of_length(c.n, 22);
+  Matrix still, moved;
+  ASSERT_EQ(call("IFFT", argument, &still), KELI_STATUS_OK);
+  host_.faults.relocate = true;
+  ASSERT_EQ(call("IFFT", argument, &moved), KELI_STATUS_OK);
+  ASSERT_EQ(still.values.size(), moved.values.size());
+  for (size_t i = 0; i < still.values.size(); ++i)
+    ASSERT_EQ(bits(still.values[i]), bits(moved.values[i])) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, IfftServices, ::testing::ValuesIn(kMethods),
+                         [](const auto &info) { return "n" + std::to_string(info.param.n); });
+
+// One row: the result is written through the pointer of host_create_result
+// after a second fetch; no scratch block, no logarithm.
+TEST_F(ModuleTest, IfftOfOneRowNeedsNoScratch) {
+  Matrix result;
+  ASSERT_EQ(call("IFFT", spectrum({{-2.5, 0}}), &result), KELI_STATUS_OK);
+  EXPECT_EQ(services(), (Services{kGet, kCheck, kCreate, kGet}));
+  ASSERT_EQ(result.values.size(), 1u);
+  EXPECT_EQ(result.values[0], -2.5);
+  host_.faults.relocate = true;
+  ASSERT_EQ(call("IFFT", spectrum({{-2.5, 0}}), &result), KELI_STATUS_OK);
+  EXPECT_EQ(result.values[0], -2.5);
+}
+
+struct StatusCase {
+  const char *name;
+  int32_t rows, cols, type;
+  bool has_data;
+  double last_imaginary;
+  refhost::Faults faults;
+  int32_t status;
+  Services services;
+};
+
+refhost::Faults refuse() { refhost::Faults f; f.refuse_argument = true; return f; }
+refhost::Faults no_result() { refhost::Faults f; f.fail_create_result = true; return f; }
+refhost::Faults no_block() { refhost::Faults f; f.fail_alloc = true; return f; }
+
+const StatusCase kStatuses[] = {
+    {"no_data", 3, 2, -1, false, 0, {}, KELI_STATUS_NO_DATA, {kGet}},
+    {"no_data_before_type", 3, 2, 0, false, 0, {}, KELI_STATUS_NO_DATA, {kGet}},
+    {"type_zero", 3, 2, 0, true, 0, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
+    {"type_before_shape", 2, 3, 0, true, 0, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
+    {"three_columns", 2, 3, -1, true, 0, {}, KELI_STATUS_SHAPE, {kGet}},
+    {"one_column", 3, 1, -1, true, 0, {}, KELI_STATUS_SHAPE, {kGet}},
+    {"columns_before_refusal", 3, 1, -1, true, 0, refuse(), KELI_STATUS_SHAPE, {kGet}},
+    {"refused", 3, 2, -1, true, 0, refuse(), KELI_STATUS_REFUSED, {kGet, kCheck}},
+    {"refusal_before_one_row", 1, 2, -1, true, 0.5, refuse(), KELI_STATUS_REFUSED,
+     {kGet, kCheck}},
+    {"one_row_imaginary", 1, 2, -1, true, 0.5, {}, KELI_STATUS_SHAPE, {kGet, kCheck}},
+    // Two columns and no rows: there is no coefficient to read.
+    {"no_rows", 0, 2, -1, true, 0, {}, KELI_STATUS_SHAPE, {kGet, kCheck}},
+    {"no_result", 3, 2, -1, true, 0, no_result(), KELI_STATUS_NO_MEMORY, {kGet, kCheck, kCreate}},
+    {"no_result_one_row", 1, 2, -1, true, 0, no_result(), KELI_STATUS_NO_MEMORY,
+     {kGet, kCheck, kCreate}},
+    {"no_block", 3, 2, -1, true, 0, no_block(), KELI_STATUS_NO_MEMORY,
+     {kGet, kCheck, kCreate, kAlloc}},
+};
+
+class IfftStatus : public ModuleTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(IfftStatus, StatusAndServicesReached) {
+  const StatusCase &c = GetParam();
+  Matrix argument;
+  argument.rows = c.rows;
+  argument.cols = c.cols;
+  argument.type = c.type;
+  argument.has_data = c.has_data;
+  argument.values.assign(static_cast<size_t>(c.rows) * c.cols, 1.5);
+  if (!argument.values.empty()) argument.values.back() = c.last_imaginary;
+  host_.faults = c.faults;
+  Matrix result;
+  EXPECT_EQ(call("IFFT", argument, &result), c.status);
+  EXPECT_EQ(services(), c.services);
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IfftStatus, ::testing::ValuesIn(kStatuses),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Odd n = 2^24 + 1 needs a block of 2^31 bytes: status 1, no wrapped count.
+TEST_F(ModuleTest, IfftLengthTooLongForOneBlockIsRefusedBeforeAllocating) {
+  Matrix argument = spectrum_of_length(3, 23);
+  argument.rows = (1 << 23) + 1;
+  argument.values.assign(static_cast<size_t>(argument.rows) * 2, 0.5);
+  Matrix result;
+  EXPECT_EQ(call("IFFT", argument, &result), KELI_STATUS_NO_MEMORY);
+  EXPECT_EQ(services(), (Services{kGet, kCheck, kCreate}));
+}
+
+}  // namespace
+}  // namespace kelitest

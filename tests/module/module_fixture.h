@@ -1,0 +1,122 @@
+// What the module tests share: the built libkelifft.so loaded through the
+// reference host, ways to build arguments, and a long-double oracle.
+//
+// Every test ends by checking the host's books: no scratch block left live,
+// no double free, no write through a stale pointer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "module/host_abi.h"
+#include "refhost/refhost.h"
+
+namespace kelitest {
+
+inline uint64_t bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+inline refhost::Matrix column(const std::vector<double> &x) {
+  refhost::Matrix m;
+  m.rows = static_cast<int32_t>(x.size());
+  m.cols = 1;
+  m.values = x;
+  return m;
+}
+
+inline refhost::Matrix row(const std::vector<double> &x) {
+  refhost::Matrix m = column(x);
+  std::swap(m.rows, m.cols);
+  return m;
+}
+
+// An np x 2 spectrum from (re, im) pairs.
+inline refhost::Matrix spectrum(const std::vector<std::pair<double, double>> &rows) {
+  refhost::Matrix m;
+  m.rows = static_cast<int32_t>(rows.size());
+  m.cols = 2;
+  for (const auto &[re, im] : rows) {
+    m.values.push_back(re);
+    m.values.push_back(im);
+  }
+  return m;
+}
+
+inline std::vector<double> random_signal(int n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  std::vector<double> x(n);
+  for (double &v : x) v = dist(gen);
+  return x;
+}
+
+// X[k] = sum_j x[j] e^{+2 pi i jk/n} in long double, the index reduced mod n
+// before the angle so the angle itself carries no large-argument error.
+inline std::pair<long double, long double> dft_bin(const std::vector<double> &x, int64_t k) {
+  const int64_t n = static_cast<int64_t>(x.size());
+  const long double two_pi_n = 2.0L * 3.141592653589793238462643383279503L / n;
+  long double re = 0, im = 0;
+  for (int64_t j = 0; j < n; ++j) {
+    const long double a = two_pi_n * static_cast<long double>((j * k) % n);
+    re += x[j] * cosl(a);
+    im += x[j] * sinl(a);
+  }
+  return {re, im};
+}
+
+// The host with the module loaded, and the checks every test ends with.
+class ModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { open(); }
+  void TearDown() override {
+    EXPECT_TRUE(host_.faults_seen.empty())
+        << "host saw: " << (host_.faults_seen.empty() ? "" : host_.faults_seen.front());
+    EXPECT_EQ(host_.live_scratch, 0);
+    refhost::host_close(host_);
+  }
+
+  void open() {
+    std::string error;
+    ASSERT_EQ(refhost::host_open(host_, KELIFFT_MODULE_PATH, &error), 0) << error;
+  }
+
+  // Calls `name` on `argument` with fresh books; returns the status.
+  int32_t call(const std::string &name, const refhost::Matrix &argument,
+               refhost::Matrix *result) {
+    refhost::host_reset_books(host_);
+    std::string error;
+    const int32_t status = refhost::host_call(host_, name, argument, result, &error);
+    EXPECT_GE(status, 0) << error;
+    return status;
+  }
+
+  std::vector<std::pair<int32_t, int32_t>> services() const {
+    std::vector<std::pair<int32_t, int32_t>> s;
+    for (const refhost::ServiceCall &c : host_.calls) s.emplace_back(c.group, c.service);
+    return s;
+  }
+
+  refhost::Host host_;
+};
+
+using Services = std::vector<std::pair<int32_t, int32_t>>;
+constexpr std::pair<int32_t, int32_t> kGet{KELI_GROUP_MATRIX, KELI_SERVICE_GET_ARGUMENT};
+constexpr std::pair<int32_t, int32_t> kCheck{KELI_GROUP_MATRIX, KELI_SERVICE_CHECK_ARGUMENT};
+constexpr std::pair<int32_t, int32_t> kCreate{KELI_GROUP_MATRIX, KELI_SERVICE_CREATE_RESULT};
+constexpr std::pair<int32_t, int32_t> kResultData{KELI_GROUP_MATRIX, KELI_SERVICE_RESULT_DATA};
+constexpr std::pair<int32_t, int32_t> kAlloc{KELI_GROUP_MATRIX, KELI_SERVICE_ALLOC};
+constexpr std::pair<int32_t, int32_t> kFree{KELI_GROUP_MATRIX, KELI_SERVICE_FREE};
+constexpr std::pair<int32_t, int32_t> kNote{KELI_GROUP_SYSTEM, KELI_SERVICE_NOTE};
+constexpr std::pair<int32_t, int32_t> kFatal{KELI_GROUP_SYSTEM, KELI_SERVICE_FATAL};
+
+}  // namespace kelitest
