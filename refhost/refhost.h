@@ -15,6 +15,13 @@
 // Ownership: a Host owns the module handle, the registration tables the
 // module allocated from it, the argument and result matrices and every
 // scratch block still live. host_close releases all of them.
+//
+// The host context points into the Host (its use marks) and into storage the
+// Host owns, so a Host must stay where it is between host_open and
+// host_close: it cannot be copied, and must not be moved while open.
+//
+// Two Hosts may load the same library; each host_call first hands the module
+// its own context again (mcn_main) when another Host took it over meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +41,13 @@ struct Matrix {
   bool has_data = true;   // false: host_get_argument delivers a null data pointer
   std::vector<double> values;
 };
+
+// Bit patterns the host fills memory with, so that a value the module should
+// not see shows as a quiet NaN of a known payload.
+constexpr uint64_t kStalePoison = 0x7FF8DEADDEADDEADull;    // storage moved away
+constexpr uint64_t kUnfilledResult = 0x7FF8FEEDFEEDFEEDull; // result never written
+constexpr uint64_t kFreshScratch = 0x7FF8CAFECAFECAFEull;   // host_alloc block
+constexpr unsigned char kAllocatorFill = 0xA5;  // every byte of an allocator block
 
 // One call of a host service, as the module made it.
 struct ServiceCall {
@@ -73,6 +87,13 @@ struct ModuleInfo {
   std::vector<FunctionInfo> functions;
 };
 
+// One call of the host allocator (registration tables).
+struct Allocation {
+  int32_t byte_count = 0;
+  int32_t flags = 0;
+  const void *block = nullptr;  // null when refused; owned by the host until host_close
+};
+
 // A message the module raised through host_note or host_fatal.
 struct Message {
   int32_t service = 0;  // KELI_SERVICE_NOTE or KELI_SERVICE_FATAL
@@ -83,9 +104,19 @@ struct Message {
 struct HostState;  // the host context, service tables, allocator and books
 
 struct Host {
+  Host() = default;
+  Host(const Host &) = delete;
+  Host &operator=(const Host &) = delete;
+  ~Host();  // host_close
+
   Faults faults;
-  double error_value = 0.0;     // the host error value (host record, byte 368)
+  double error_value = 0.0;     // the host error value (host record, byte 368),
+                                // written there by host_open and by every host_call
   std::FILE *trace = nullptr;   // when set, every service call is printed as it happens
+  int32_t argument_reference = 1;  // the int whose address host_call hands the entry
+  // Largest matrix or scratch block the host hands out, in bytes; beyond it
+  // host_create_result returns null and host_alloc stores null.
+  int64_t max_block_bytes = int64_t{1} << 31;
 
   // Filled by host_open.
   void *library = nullptr;               // dlopen handle
@@ -100,8 +131,19 @@ struct Host {
   std::vector<Message> messages;    // host_note / host_fatal, in order
   std::vector<int32_t> scratch_sizes;  // byte count of every host_alloc
   int allocator_calls = 0;          // calls of the host allocator
+  std::vector<Allocation> allocations;  // every call of the host allocator, in order
   int live_scratch = 0;             // blocks handed out and not yet freed
-  std::vector<std::string> faults_seen;  // double free, unknown block, stale write...
+  // Scratch blocks the module left live when an entry returned. host_call
+  // frees them itself; after status 0 each one is also a fault.
+  int unreleased_scratch = 0;
+  // Misbehaviour of the module, one sentence each, starting with what it is:
+  // "double free: ...", "unknown block: ...", "write through a stale pointer: ...",
+  // "scratch block not released: ...", "unexpected service: ...",
+  // "allocator flags: ...", "wrong service number: ...", "wrong service table: ...",
+  // "unknown argument reference: ...", "unknown result: ...",
+  // "service outside a call: ...", "result created twice: ...".
+  std::vector<std::string> faults_seen;
+  // The module's use marks: host context word 1 points here.
   unsigned char use_marks[KELI_SERVICE_GROUPS] = {};
 
   HostState *state = nullptr;
@@ -114,16 +156,22 @@ struct Host {
 [[nodiscard]] int host_open(Host &host, const std::string &path, std::string *error);
 
 // Unloads the module and frees everything the host owns. Safe to call twice.
+// Keeps the books (calls, messages, faults_seen ...) and the fault flags.
 void host_close(Host &host);
 
 // Calls the built-in `name` ("FFT" or "IFFT") with one argument. Returns the
 // entry's status code; *result receives the result matrix when one was
 // created (filled on status 0), else is left empty. Returns -1 with *error
-// set when no function of that name is registered.
+// set when no function of that name is registered, when no module is loaded,
+// or when the argument holds fewer than rows x cols values.
+// At the end of the call the host checks its books: poisoned storage must be
+// intact, and scratch blocks still live are freed (a fault after status 0).
 [[nodiscard]] int32_t host_call(Host &host, const std::string &name, const Matrix &argument,
                                 Matrix *result, std::string *error);
 
-// Clears calls, messages, scratch_sizes, faults_seen and use marks.
+// Clears calls, messages, scratch_sizes, faults_seen and use marks, and also
+// allocator_calls, allocations and unreleased_scratch. host_open starts with
+// fresh books.
 void host_reset_books(Host &host);
 
 // English for a status of "FFT" or "IFFT", without the code:
@@ -135,5 +183,10 @@ std::string describe_message(int32_t code_a, int32_t code_b);
 
 // One line for a service call: "138/15 host_get_argument(...) -> ...".
 std::string format_service_call(const ServiceCall &call);
+
+// True when this library was built with AddressSanitizer: then a read or
+// write through a stale pointer stops the process with a sanitizer report
+// ("use-after-poison") instead of yielding kStalePoison or a fault afterwards.
+bool stale_access_traps();
 
 }  // namespace refhost

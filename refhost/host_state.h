@@ -1,0 +1,97 @@
+// Inside the reference host: the host context and everything behind it, as
+// one heap record per Host, shared by the loader, the service routines, the
+// matrix storage and host_call. Not part of the refhost API.
+//
+// Glossary: a *grave* is storage the host moved matrix values (or a freed
+// scratch block) away from; it stays allocated and poisoned until the end of
+// the call, so that a read through the old pointer yields kStalePoison (or
+// trips AddressSanitizer) and a write through it is found afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "module/host_abi.h"
+#include "refhost/refhost.h"
+
+namespace refhost {
+
+// A service table: one word per service number, then the HostState.
+constexpr int kTableHostSlot = KELI_SERVICE_TABLE_WORDS;
+constexpr int kTableWords = KELI_SERVICE_TABLE_WORDS + 1;
+// The host record: the error value at KELI_HOST_ERROR_VALUE, rounded up.
+constexpr int kHostRecordBytes = 384;
+// Bounds for reading module records.
+constexpr int kMaxFunctions = 64;
+constexpr std::size_t kMaxNoticeBytes = 4096;
+
+// A block the host handed out: scratch, grave or registration table.
+struct Block {
+  void *data = nullptr;
+  std::size_t bytes = 0;
+  const char *what = "";  // for fault texts: "argument", "result", "scratch"
+};
+
+// A matrix's values as the module sees them during one call.
+struct Storage {
+  double *values = nullptr;  // null: no storage (argument without data, no result yet)
+  std::size_t count = 0;
+  int32_t rows = 0;
+  int32_t cols = 0;
+};
+
+struct HostState {
+  Host *host = nullptr;
+  keli_main_fn main = nullptr;
+
+  // What the module reads: the context and the records it points to.
+  intptr_t context[KELI_CTX_WORDS] = {};
+  intptr_t directory[KELI_SERVICE_GROUPS] = {};
+  intptr_t matrix_table[kTableWords] = {};  // group 138
+  intptr_t system_table[kTableWords] = {};  // group 30
+  intptr_t other_table[kTableWords] = {};   // every other group
+  alignas(8) unsigned char host_record[kHostRecordBytes] = {};
+  intptr_t allocator[2] = {};  // routine, then this HostState
+
+  std::vector<Block> registration_blocks;  // from the host allocator, until host_close
+
+  // The call in progress.
+  bool in_call = false;
+  int32_t argument_reference = 1;  // its address goes to the entry
+  int32_t argument_type = -1;
+  Storage argument;
+  Storage result;
+  bool has_result = false;
+  std::vector<Block> scratch;  // live host_alloc blocks
+  std::vector<Block> graves;   // poisoned until the end of the call
+};
+
+// services.cpp: the context, its tables and the allocator.
+void build_host_context(HostState &state);
+void register_state(HostState &state);
+void unregister_state(HostState &state);
+void record_fault(HostState &state, const std::string &text);  // never throws
+// Calls mcn_main with this state's context and returns what it returned.
+const void *hand_context(HostState &state);
+// The module keeps one context per loaded library; makes it this state's,
+// calling mcn_main again only when another state took it over.
+void claim_module_context(HostState &state);
+void release_module_context(HostState &state);
+
+// storage.cpp: matrix values, relocation, graves and scratch.
+[[nodiscard]] bool store_argument(HostState &state, const Matrix &argument);
+[[nodiscard]] double *create_result_storage(HostState &state, int64_t rows, int64_t cols);
+void relocate(HostState &state, Storage &storage, const char *what);
+[[nodiscard]] void *allocate_scratch(HostState &state, int64_t bytes);
+// 0 freed; otherwise the fault text is written to *why.
+[[nodiscard]] bool release_scratch(HostState &state, void *block, std::string *why);
+void bury(HostState &state, void *data, std::size_t bytes, const char *what);
+// End of a call: checks graves, frees scratch still live; returns the number freed.
+int finish_call(HostState &state);
+void free_registration_blocks(HostState &state);
+void fill_pattern(void *data, std::size_t bytes, uint64_t pattern);
+[[nodiscard]] bool pattern_intact(const void *data, std::size_t bytes, uint64_t pattern);
+
+}  // namespace refhost

@@ -1,0 +1,200 @@
+// Matrix values, scratch blocks and graves of the call in progress.
+//
+// Every matrix and scratch block is its own malloc block of exactly the size
+// asked for, so AddressSanitizer sees an overrun at its end. Storage the host
+// moves values away from, and scratch the module releases, becomes a grave:
+// filled with kStalePoison, poisoned for AddressSanitizer when that is built
+// in, and kept until the end of the call, when finish_call checks that the
+// poison is still intact and frees it.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "refhost/host_state.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define REFHOST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REFHOST_ASAN 1
+#endif
+#endif
+
+#ifdef REFHOST_ASAN
+#include <sanitizer/asan_interface.h>
+#define REFHOST_POISON(data, bytes) ASAN_POISON_MEMORY_REGION(data, bytes)
+#define REFHOST_UNPOISON(data, bytes) ASAN_UNPOISON_MEMORY_REGION(data, bytes)
+#else
+#define REFHOST_POISON(data, bytes) ((void)(data), (void)(bytes))
+#define REFHOST_UNPOISON(data, bytes) ((void)(data), (void)(bytes))
+#endif
+
+namespace refhost {
+
+namespace {
+
+// malloc that never returns null for a request of 0 bytes.
+void *allocate_bytes(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+
+void free_storage(Storage &storage) {
+  std::free(storage.values);
+  storage = Storage{};
+}
+
+}  // namespace
+
+bool stale_access_traps() {
+#ifdef REFHOST_ASAN
+  return true;
+#else
+  return false;
+#endif
+}
+
+void fill_pattern(void *data, std::size_t bytes, uint64_t pattern) {
+  unsigned char *out = static_cast<unsigned char *>(data);
+  unsigned char word[sizeof pattern];
+  std::memcpy(word, &pattern, sizeof pattern);
+  for (std::size_t i = 0; i < bytes; ++i) out[i] = word[i % sizeof pattern];
+}
+
+bool pattern_intact(const void *data, std::size_t bytes, uint64_t pattern) {
+  const unsigned char *in = static_cast<const unsigned char *>(data);
+  unsigned char word[sizeof pattern];
+  std::memcpy(word, &pattern, sizeof pattern);
+  for (std::size_t i = 0; i < bytes; ++i)
+    if (in[i] != word[i % sizeof pattern]) return false;
+  return true;
+}
+
+bool store_argument(HostState &state, const Matrix &argument) {
+  state.argument = Storage{};
+  state.argument.rows = argument.rows;
+  state.argument.cols = argument.cols;
+  state.argument_type = argument.type;
+  if (!argument.has_data) return true;
+  const std::size_t count = argument.values.size();
+  void *data = allocate_bytes(count * sizeof(double));
+  if (data == nullptr) return false;
+  if (count != 0) std::memcpy(data, argument.values.data(), count * sizeof(double));
+  state.argument.values = static_cast<double *>(data);
+  state.argument.count = count;
+  return true;
+}
+
+double *create_result_storage(HostState &state, int64_t rows, int64_t cols) {
+  if (rows < 0 || cols < 0 || rows > INT32_MAX || cols > INT32_MAX) return nullptr;
+  const int64_t count = rows * cols;  // both below 2^31: no overflow in 64 bits
+  const int64_t limit = state.host->max_block_bytes;
+  if (count > limit / static_cast<int64_t>(sizeof(double))) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
+  void *data = allocate_bytes(bytes);
+  if (data == nullptr) return nullptr;
+  fill_pattern(data, bytes, kUnfilledResult);
+  if (state.has_result) {
+    record_fault(state, "result created twice: host_create_result was called again in one call");
+    bury(state, state.result.values, state.result.count * sizeof(double), "result");
+  }
+  state.result.values = static_cast<double *>(data);
+  state.result.count = static_cast<std::size_t>(count);
+  state.result.rows = static_cast<int32_t>(rows);
+  state.result.cols = static_cast<int32_t>(cols);
+  state.has_result = true;
+  return state.result.values;
+}
+
+void bury(HostState &state, void *data, std::size_t bytes, const char *what) {
+  if (data == nullptr) return;
+  fill_pattern(data, bytes, kStalePoison);
+  try {
+    state.graves.push_back(Block{data, bytes, what});
+  } catch (const std::bad_alloc &) {
+    std::free(data);  // cannot watch it: give it back rather than leak it
+    return;
+  }
+  REFHOST_POISON(data, bytes);
+}
+
+void relocate(HostState &state, Storage &storage, const char *what) {
+  if (storage.values == nullptr) return;
+  const std::size_t bytes = storage.count * sizeof(double);
+  void *moved = allocate_bytes(bytes);
+  if (moved == nullptr) return;  // stays where it is
+  std::memcpy(moved, storage.values, bytes);
+  bury(state, storage.values, bytes, what);
+  storage.values = static_cast<double *>(moved);
+}
+
+void *allocate_scratch(HostState &state, int64_t bytes) {
+  if (bytes <= 0 || bytes > state.host->max_block_bytes) return nullptr;
+  void *data = std::malloc(static_cast<std::size_t>(bytes));
+  if (data == nullptr) return nullptr;
+  fill_pattern(data, static_cast<std::size_t>(bytes), kFreshScratch);
+  try {
+    state.scratch.push_back(Block{data, static_cast<std::size_t>(bytes), "scratch"});
+  } catch (const std::bad_alloc &) {
+    std::free(data);
+    return nullptr;
+  }
+  ++state.host->live_scratch;
+  return data;
+}
+
+bool release_scratch(HostState &state, void *block, std::string *why) {
+  char address[32];
+  std::snprintf(address, sizeof address, "%p", block);
+  if (block == nullptr) {
+    *why = "unknown block: host_free was given a null block";
+    return false;
+  }
+  for (std::size_t i = 0; i < state.scratch.size(); ++i) {
+    if (state.scratch[i].data != block) continue;
+    const Block live = state.scratch[i];
+    state.scratch.erase(state.scratch.begin() + static_cast<std::ptrdiff_t>(i));
+    --state.host->live_scratch;
+    // Kept (poisoned) until the end of the call: a second free of the same
+    // address is then recognised, and a write after the free shows.
+    bury(state, live.data, live.bytes, "released scratch");
+    return true;
+  }
+  for (const Block &grave : state.graves) {
+    if (grave.data == block && std::strcmp(grave.what, "released scratch") == 0) {
+      *why = std::string("double free: host_free of ") + address + ", already released";
+      return false;
+    }
+  }
+  *why = std::string("unknown block: host_free of ") + address + ", which host_alloc did not hand out";
+  return false;
+}
+
+int finish_call(HostState &state) {
+  for (const Block &grave : state.graves) {
+    REFHOST_UNPOISON(grave.data, grave.bytes);
+    if (!pattern_intact(grave.data, grave.bytes, kStalePoison)) {
+      record_fault(state, std::string("write through a stale pointer: the module wrote to ") +
+                              grave.what + " storage after the host had " +
+                              (std::strcmp(grave.what, "released scratch") == 0 ? "freed" : "moved") +
+                              " it");
+    }
+    std::free(grave.data);
+  }
+  state.graves.clear();
+
+  const int left = static_cast<int>(state.scratch.size());
+  for (const Block &block : state.scratch) std::free(block.data);
+  state.scratch.clear();
+  state.host->live_scratch -= left;
+
+  free_storage(state.argument);
+  free_storage(state.result);
+  state.has_result = false;
+  return left;
+}
+
+void free_registration_blocks(HostState &state) {
+  for (const Block &block : state.registration_blocks) std::free(block.data);
+  state.registration_blocks.clear();
+}
+
+}  // namespace refhost
