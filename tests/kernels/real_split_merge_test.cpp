@@ -1,0 +1,228 @@
+// real_split_merge: the split against the long-double spectrum of the real
+// sequence, the merge against the long-double transform of the packed
+// sequence, the round trip, exact zeros at DC and the top frequency, strides,
+// and the arguments it refuses.
+#include "kernels/real_split_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/kernels/dft_oracle.h"
+
+namespace {
+
+using oracle::bits;
+using oracle::cld;
+using oracle::kEps;
+
+// Accuracy bound (relative RMS) of one split or merge on correctly rounded
+// input: a few ulps of rounding per value, plus the drift of the rotation
+// recurrence, about 1/1000 ulp per step over n/2 steps (measured 0.2 to 0.8
+// ulp up to n = 1000, 3.7 at 1024, 4.9 at 4096). A wrong rotation sign, a
+// mirror off by one or a swapped store costs O(1).
+double split_bound(int n) { return kEps * (4.0 + static_cast<double>(n) / 128.0); }
+
+// A real sequence of length 2n and its packing z[j] = x[2j] + i*x[2j+1].
+struct Packed {
+  std::vector<double> x;       // 2n values
+  std::vector<double> z_re;    // n values
+  std::vector<double> z_im;    // n values
+};
+
+Packed packed_random(int n, uint64_t seed) {
+  Packed p;
+  p.x = oracle::random_values(2 * static_cast<size_t>(n), seed);
+  for (int j = 0; j < n; ++j) {
+    p.z_re.push_back(p.x[2 * j]);
+    p.z_im.push_back(p.x[2 * j + 1]);
+  }
+  return p;
+}
+
+// Arrays of n + 1 values from the oracle's bins 0 .. n-1 (index n left 0),
+// rounded to double.
+void store(const std::vector<cld> &v, std::vector<double> *re, std::vector<double> *im) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    (*re)[k] = static_cast<double>(v[k].real());
+    (*im)[k] = static_cast<double>(v[k].imag());
+  }
+}
+
+class SplitMergeTest : public testing::TestWithParam<int> {};
+
+// Forward: from Z (the + transform of z, correctly rounded) to 2*X[0 .. n],
+// X the + transform of the real sequence of length 2n.
+TEST_P(SplitMergeTest, SplitGivesTwiceTheRealSpectrum) {
+  const int n = GetParam();
+  const Packed p = packed_random(n, 500 + n);
+  std::vector<double> re(n + 1, 0.0), im(n + 1, 0.0);
+  store(oracle::dft_bins(p.z_re.data(), p.z_im.data(), n, +1, oracle::all_bins(n)), &re, &im);
+
+  real_split_merge(re.data(), im.data(), n, +1);
+
+  std::vector<cld> want = oracle::dft_bins(p.x.data(), nullptr, 2 * n, +1, oracle::all_bins(n + 1));
+  for (cld &v : want) v *= 2.0L;
+  EXPECT_LE(oracle::relative_rms(re.data(), im.data(), oracle::all_bins(n + 1), want),
+            split_bound(n));
+
+  // DC and the top frequency of a real sequence are real: exact zeros.
+  EXPECT_TRUE(oracle::is_zero_bits(im[0])) << im[0];
+  EXPECT_TRUE(oracle::is_zero_bits(im[n])) << im[n];
+
+  // Even n: the middle index is its own mirror and must still be 2*X[n/2].
+  if (n % 2 == 0) {
+    const cld &mid = want[static_cast<size_t>(n / 2)];
+    const double scale = std::sqrt(2.0 * n);  // RMS size of 2X for inputs in [-1, 1)
+    EXPECT_NEAR(re[n / 2], static_cast<double>(mid.real()), split_bound(n) * scale * 4);
+    EXPECT_NEAR(im[n / 2], static_cast<double>(mid.imag()), split_bound(n) * scale * 4);
+  }
+}
+
+// Inverse: from X[0 .. n] (the + spectrum of the real sequence, correctly
+// rounded) to 2*Z[0 .. n-1], Z the + transform of the packed sequence, so
+// that a - transform then gives 2n*z.
+TEST_P(SplitMergeTest, MergeGivesTwiceThePackedTransform) {
+  const int n = GetParam();
+  const Packed p = packed_random(n, 700 + n);
+  std::vector<double> re(n + 1), im(n + 1);
+  store(oracle::dft_bins(p.x.data(), nullptr, 2 * n, +1, oracle::all_bins(n + 1)), &re, &im);
+
+  real_split_merge(re.data(), im.data(), n, -1);
+
+  std::vector<cld> want = oracle::dft_bins(p.z_re.data(), p.z_im.data(), n, +1, oracle::all_bins(n));
+  for (cld &v : want) v *= 2.0L;
+  EXPECT_LE(oracle::relative_rms(re.data(), im.data(), oracle::all_bins(n), want), split_bound(n));
+}
+
+// Split then merge multiplies indices 0 .. n-1 by four, whatever the values
+// are (they need not come from a transform).
+TEST_P(SplitMergeTest, SplitThenMergeGivesFourTimesTheInput) {
+  const int n = GetParam();
+  std::vector<double> re = oracle::random_values(n + 1, 900 + n);
+  std::vector<double> im = oracle::random_values(n + 1, 901 + n);
+  const std::vector<double> re0 = re, im0 = im;
+
+  real_split_merge(re.data(), im.data(), n, +1);
+  EXPECT_TRUE(oracle::is_zero_bits(im[0])) << im[0];
+  EXPECT_TRUE(oracle::is_zero_bits(im[n])) << im[n];
+  real_split_merge(re.data(), im.data(), n, -1);
+
+  std::vector<cld> want;
+  for (int j = 0; j < n; ++j) want.emplace_back(4.0L * re0[j], 4.0L * im0[j]);
+  EXPECT_LE(oracle::relative_rms(re.data(), im.data(), oracle::all_bins(n), want),
+            2.0 * split_bound(n));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SplitMergeTest,
+                         testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 16, 50, 63, 64, 99, 100, 1000,
+                                         1024, 4096),
+                         [](const auto &info) { return "n" + std::to_string(info.param); });
+
+// ---------------------------------------------------------------------------
+// n = 1 by hand: the real pair (3, 5) has the transform (8, -2).
+
+TEST(SplitMergeHandTest, LengthOneSplit) {
+  double re[2] = {3.0, 99.0}, im[2] = {5.0, 99.0};
+  real_split_merge(re, im, 1, +1);
+  EXPECT_EQ(re[0], 16.0);
+  EXPECT_EQ(re[1], -4.0);
+  EXPECT_EQ(im[0], 0.0);
+  EXPECT_EQ(im[1], 0.0);
+}
+
+TEST(SplitMergeHandTest, LengthOneMerge) {
+  double re[2] = {16.0, -4.0}, im[2] = {0.0, 0.0};
+  real_split_merge(re, im, 1, -1);
+  EXPECT_EQ(re[0], 12.0);  // four times (3, 5)
+  EXPECT_EQ(im[0], 20.0);
+  EXPECT_EQ(re[1], 12.0);  // index n gets the same, which callers ignore
+  EXPECT_EQ(im[1], 20.0);
+}
+
+// ---------------------------------------------------------------------------
+// Stride: |direction| > 1 works on every stride-th entry. The values there
+// come out with the same bits as with stride 1; the entries between are
+// left alone.
+
+struct StrideRow {
+  int n;
+  int stride;
+};
+
+class SplitMergeStrideTest : public testing::TestWithParam<StrideRow> {};
+
+TEST_P(SplitMergeStrideTest, SameBitsAsUnitStride) {
+  const int n = GetParam().n;
+  const int stride = GetParam().stride;
+  for (int sign : {1, -1}) {
+    std::vector<double> re = oracle::random_values(n + 1, 40 + n);
+    std::vector<double> im = oracle::random_values(n + 1, 41 + n);
+    const size_t wide = static_cast<size_t>(n) * stride + 1;
+    const std::vector<double> filler = oracle::random_values(wide, 42 + n);
+    std::vector<double> re_s = filler, im_s = filler;
+    for (int j = 0; j <= n; ++j) {
+      re_s[static_cast<size_t>(j) * stride] = re[j];
+      im_s[static_cast<size_t>(j) * stride] = im[j];
+    }
+    real_split_merge(re.data(), im.data(), n, sign);
+    real_split_merge(re_s.data(), im_s.data(), n, sign * stride);
+    for (size_t i = 0; i < wide; ++i) {
+      if (i % stride == 0) {
+        ASSERT_EQ(bits(re_s[i]), bits(re[i / stride])) << "sign " << sign << ", position " << i;
+        ASSERT_EQ(bits(im_s[i]), bits(im[i / stride])) << "sign " << sign << ", position " << i;
+      } else {
+        ASSERT_EQ(bits(re_s[i]), bits(filler[i])) << "sign " << sign << ", position " << i;
+        ASSERT_EQ(bits(im_s[i]), bits(filler[i])) << "sign " << sign << ", position " << i;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SplitMergeStrideTest,
+                         testing::Values(StrideRow{1, 2}, StrideRow{2, 2}, StrideRow{4, 3},
+                                         StrideRow{5, 3}, StrideRow{64, 2}, StrideRow{99, 4}),
+                         [](const auto &info) {
+                           return "n" + std::to_string(info.param.n) + "_stride" +
+                                  std::to_string(info.param.stride);
+                         });
+
+// ---------------------------------------------------------------------------
+// No caller passes these; each would loop forever or write outside the
+// arrays, so the routine returns without touching them.
+
+struct RefusalRow {
+  const char *name;
+  int n;
+  int direction;
+};
+
+const RefusalRow kRefusalRows[] = {
+    {"direction0", 8, 0},
+    {"n0_forward", 0, 1},
+    {"n0_inverse", 0, -1},
+    {"n_negative", -5, 1},
+    {"direction_int_min", 8, INT_MIN},
+};
+
+class SplitMergeRefusalTest : public testing::TestWithParam<RefusalRow> {};
+
+TEST_P(SplitMergeRefusalTest, ArraysUntouched) {
+  const RefusalRow &row = GetParam();
+  const std::vector<double> re0 = oracle::random_values(16, 3);
+  const std::vector<double> im0 = oracle::random_values(16, 4);
+  std::vector<double> re = re0, im = im0;
+  real_split_merge(re.data(), im.data(), row.n, row.direction);
+  for (size_t i = 0; i < re.size(); ++i) {
+    ASSERT_EQ(bits(re[i]), bits(re0[i])) << "re[" << i << "]";
+    ASSERT_EQ(bits(im[i]), bits(im0[i])) << "im[" << i << "]";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SplitMergeRefusalTest, testing::ValuesIn(kRefusalRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
