@@ -72,8 +72,6 @@ void host_reset_books(Host &host) {
   host.messages.clear();
   host.scratch_sizes.clear();
   host.faults_seen.clear();
-  host.allocations.clear();
-  host.allocator_calls = 0;
   host.unreleased_scratch = 0;
   std::memset(host.use_marks, 0, sizeof host.use_marks);
 }

@@ -56,6 +56,8 @@ void read_module_info(Host &host, const unsigned char *control) {
 int host_open(Host &host, const std::string &path, std::string *error) {
   host_close(host);
   host_reset_books(host);
+  host.allocator_calls = 0;
+  host.allocations.clear();
   host.info = ModuleInfo{};
 
   auto fail = [&](const std::string &text) {

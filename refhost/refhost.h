@@ -130,8 +130,8 @@ struct Host {
   std::vector<ServiceCall> calls;   // every service call, in order
   std::vector<Message> messages;    // host_note / host_fatal, in order
   std::vector<int32_t> scratch_sizes;  // byte count of every host_alloc
-  int allocator_calls = 0;          // calls of the host allocator
-  std::vector<Allocation> allocations;  // every call of the host allocator, in order
+  int allocator_calls = 0;          // calls of the host allocator since host_open
+  std::vector<Allocation> allocations;  // every one of them, in order
   int live_scratch = 0;             // blocks handed out and not yet freed
   // Scratch blocks the module left live when an entry returned. host_call
   // frees them itself; after status 0 each one is also a fault.
@@ -169,9 +169,9 @@ void host_close(Host &host);
 [[nodiscard]] int32_t host_call(Host &host, const std::string &name, const Matrix &argument,
                                 Matrix *result, std::string *error);
 
-// Clears calls, messages, scratch_sizes, faults_seen and use marks, and also
-// allocator_calls, allocations and unreleased_scratch. host_open starts with
-// fresh books.
+// Clears calls, messages, scratch_sizes, faults_seen, unreleased_scratch and
+// the use marks. allocator_calls and allocations keep counting until the next
+// host_open, which starts with fresh books.
 void host_reset_books(Host &host);
 
 // English for a status of "FFT" or "IFFT", without the code:

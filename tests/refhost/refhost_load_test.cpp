@@ -162,7 +162,10 @@ TEST_F(RefhostLoading, CloseReleasesEverythingAndTheHostCanOpenAgain) {
   EXPECT_EQ(host_.query, nullptr);
   EXPECT_FALSE(host_.calls.empty());  // the books outlive the module
 #ifdef REFHOST_TEST_LSAN
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);  // tables, scratch and graves are gone
+  // Tables, scratch and graves are gone. The books still hold the table
+  // addresses, which would keep a leaked table reachable: drop them first.
+  std::vector<refhost::Allocation>().swap(host_.allocations);
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
 
   open();

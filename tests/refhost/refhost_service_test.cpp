@@ -102,6 +102,7 @@ TEST_F(RefhostServices, CallsAreRecordedInOrderWithTheWordsTheStubPassed) {
   refhost::host_reset_books(host_);
   EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 0);
   EXPECT_TRUE(host_.calls.empty());
+  EXPECT_EQ(host_.allocator_calls, 2);  // counts since host_open, across resets
   EXPECT_TRUE(host_.faults_seen.empty()) << all_faults(host_);
 }
 
