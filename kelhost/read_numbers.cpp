@@ -1,0 +1,230 @@
+// The number reader: one pass over the text, std::from_chars on each token,
+// no allocation per value.
+#include "kelhost/read_numbers.h"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace kelhost {
+
+namespace {
+
+enum class Parsed { kNumber, kNotNumber, kTooLarge };
+
+enum CharClass : unsigned char { kToken, kBlank, kNewline, kComma, kComment };
+
+constexpr std::array<unsigned char, 256> make_classes() {
+  std::array<unsigned char, 256> classes{};  // kToken everywhere
+  classes[' '] = kBlank;
+  classes['\t'] = kBlank;
+  classes['\r'] = kBlank;
+  classes['\v'] = kBlank;
+  classes['\f'] = kBlank;
+  classes['\n'] = kNewline;
+  classes[','] = kComma;
+  classes['#'] = kComment;
+  return classes;
+}
+constexpr std::array<unsigned char, 256> kClasses = make_classes();
+
+unsigned char class_of(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool equals_lower(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// from_chars reports result_out_of_range both for a magnitude above the
+// largest double and for one below the smallest subnormal. strtod (in the C
+// locale this program never leaves) tells the two apart; this path is rare,
+// so its copy of the token does not matter.
+Parsed resolve_out_of_range(std::string_view body, bool hex, double *magnitude) {
+  std::string copy = hex ? "0x" : "";
+  copy.append(body);
+  const double v = std::strtod(copy.c_str(), nullptr);
+  if (v > 1.0) return Parsed::kTooLarge;  // overflow: no double holds it
+  *magnitude = v;  // underflow: the nearest double, a subnormal or 0
+  return Parsed::kNumber;
+}
+
+Parsed parse_magnitude(std::string_view body, double *magnitude) {
+  if (body.empty()) return Parsed::kNotNumber;
+  const bool hex = body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
+  if (hex) {
+    body.remove_prefix(2);
+    // from_chars would take a sign here ("0x-1p0"); the sign was ours to read.
+    if (!is_hex_digit(body[0]) && body[0] != '.') return Parsed::kNotNumber;
+  } else if (!is_digit(body[0]) && body[0] != '.') {
+    if (equals_lower(body, "nan")) {
+      *magnitude = std::numeric_limits<double>::quiet_NaN();
+      return Parsed::kNumber;
+    }
+    if (equals_lower(body, "inf") || equals_lower(body, "infinity")) {
+      *magnitude = std::numeric_limits<double>::infinity();
+      return Parsed::kNumber;
+    }
+    return Parsed::kNotNumber;
+  }
+  const char *first = body.data();
+  const char *last = first + body.size();
+  const auto [end, ec] =
+      std::from_chars(first, last, *magnitude, hex ? std::chars_format::hex : std::chars_format::general);
+  if (end != last) return Parsed::kNotNumber;
+  if (ec == std::errc::result_out_of_range) return resolve_out_of_range(body, hex, magnitude);
+  return ec == std::errc() ? Parsed::kNumber : Parsed::kNotNumber;
+}
+
+Parsed parse_token(std::string_view token, double *value) {
+  if (token.empty()) return Parsed::kNotNumber;
+  bool negative = false;
+  if (token[0] == '+' || token[0] == '-') {
+    negative = token[0] == '-';
+    token.remove_prefix(1);
+  }
+  double magnitude = 0.0;
+  const Parsed parsed = parse_magnitude(token, &magnitude);
+  if (parsed == Parsed::kNumber) *value = negative ? -magnitude : magnitude;
+  return parsed;
+}
+
+// The token as it may appear in a message: quoted, at most 40 bytes, bytes
+// that do not print shown as \xHH.
+std::string quote(std::string_view token) {
+  constexpr std::size_t kShown = 40;
+  std::string text = "\"";
+  for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(token[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      text += "\\x";
+      text += kHex[c >> 4];
+      text += kHex[c & 15];
+    }
+  }
+  if (token.size() > kShown) text += "...";
+  text += '"';
+  return text;
+}
+
+std::string_view trim_blanks(std::string_view line) {
+  while (!line.empty() && class_of(line.front()) == kBlank) line.remove_prefix(1);
+  while (!line.empty() && class_of(line.back()) == kBlank) line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+bool parse_number(std::string_view token, double *value) {
+  return parse_token(token, value) == Parsed::kNumber;
+}
+
+bool read_numbers(std::string_view text, std::vector<double> *values, ReadError *error,
+                  const ReadRules &rules) {
+  const char *const begin = text.data();
+  const char *const end = begin + text.size();
+  const char *p = begin;
+  std::size_t line = 1;
+  const char *line_start = begin;
+
+  auto fail = [&](const char *at, std::string message) {
+    if (error != nullptr) {
+      error->line = line;
+      error->column = static_cast<std::size_t>(at - line_start) + 1;
+      error->message = std::move(message);
+    }
+    return false;
+  };
+
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 byte-order mark
+    p += 3;
+    line_start = p;
+  }
+  if (!rules.header.empty()) {
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    const std::size_t newline = rest.find('\n');
+    if (trim_blanks(rest.substr(0, newline)) == rules.header) {
+      p = newline == std::string_view::npos ? end : p + newline + 1;
+      line = 2;
+      line_start = p;
+    }
+  }
+
+  const char *open_comma = nullptr;  // a comma on this line with no value after it yet
+  std::size_t on_line = 0;           // values on this line so far
+  const char *first_on_line = nullptr;
+  auto count_message = [&](std::size_t found) {
+    std::string text = "expected " + std::to_string(rules.per_line) + " values on this line";
+    if (!rules.per_line_what.empty()) text.append(" (").append(rules.per_line_what).append(")");
+    return text + ", found " + std::to_string(found);
+  };
+  auto line_complete = [&] { return rules.per_line == 0 || on_line == 0 || on_line == rules.per_line; };
+
+  while (p != end) {
+    switch (class_of(*p)) {
+      case kBlank:
+        ++p;
+        break;
+      case kNewline:
+        if (!line_complete()) return fail(first_on_line, count_message(on_line));
+        on_line = 0;
+        ++p;
+        ++line;
+        line_start = p;
+        open_comma = nullptr;
+        break;
+      case kComma:
+        if (open_comma != nullptr) return fail(p, "a value is missing between two commas");
+        open_comma = p;
+        ++p;
+        break;
+      case kComment:
+        while (p != end && *p != '\n') ++p;
+        break;
+      default: {
+        const char *start = p;
+        while (p != end && class_of(*p) == kToken) ++p;
+        const std::string_view token(start, static_cast<std::size_t>(p - start));
+        double value = 0.0;
+        switch (parse_token(token, &value)) {
+          case Parsed::kNumber:
+            break;
+          case Parsed::kNotNumber:
+            return fail(start, quote(token) + " is not a number");
+          case Parsed::kTooLarge:
+            return fail(start, quote(token) + " is too large for a double");
+        }
+        if (rules.per_line != 0 && on_line == rules.per_line) {
+          // Say how many the line holds in all.
+          std::size_t found = on_line;
+          for (const char *q = start; q != end && *q != '\n' && *q != '#'; ++q)
+            if (class_of(*q) == kToken && (q == start || class_of(q[-1]) != kToken)) ++found;
+          return fail(start, count_message(found));
+        }
+        if (on_line++ == 0) first_on_line = start;
+        values->push_back(value);
+        open_comma = nullptr;
+        break;
+      }
+    }
+  }
+  if (!line_complete()) return fail(first_on_line, count_message(on_line));
+  return true;
+}
+
+}  // namespace kelhost
