@@ -1,0 +1,128 @@
+// The printer on its own: the layout of each format, and that csv and hex
+// give back every double exactly, read by the C library and by kelhost's
+// own reader.
+#include "kelhost/print_matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelhost/read_numbers.h"
+
+namespace {
+
+using kelhost::Format;
+
+constexpr std::string_view kTwo[] = {"re", "im"};
+
+std::string print(Format format, std::span<const std::string_view> names, const std::vector<double> &values) {
+  std::string out;
+  kelhost::print_matrix(format, names, values, &out);
+  return out;
+}
+
+std::vector<double> awkward_values() {
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0 / 3.0,
+                           0.1,
+                           DBL_MAX,
+                           -DBL_MIN,
+                           std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::denorm_min() * 3,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::quiet_NaN(),
+                           123456789.125};
+  std::mt19937_64 gen(42);
+  for (int i = 0; i < 2000; ++i) {
+    // Random bit patterns: every exponent, every mantissa.
+    const double d = std::bit_cast<double>(gen());
+    if (!std::isnan(d)) v.push_back(d);
+  }
+  if (v.size() % 2 != 0) v.push_back(2.5);
+  return v;
+}
+
+void expect_same(double got, double want, std::size_t i) {
+  if (std::isnan(want)) {
+    EXPECT_TRUE(std::isnan(got)) << "value " << i;
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << "value " << i;
+  } else {
+    EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+        << "value " << i << ": got " << got << ", want " << want;
+  }
+}
+
+// The tokens of out after its first skip lines, each read by strtod.
+std::vector<double> read_with_strtod(const std::string &out, int skip, char separator) {
+  std::string text = out;
+  for (int i = 0; i < skip; ++i) text.erase(0, text.find('\n') + 1);
+  for (char &c : text)
+    if (c == separator) c = '\n';
+  std::vector<double> values;
+  std::istringstream lines(text);
+  for (std::string token; std::getline(lines, token);) {
+    char *end = nullptr;
+    values.push_back(std::strtod(token.c_str(), &end));
+    EXPECT_EQ(*end, '\0') << "\"" << token << "\" is not read whole by strtod";
+  }
+  return values;
+}
+
+TEST(PrintMatrix, HexAndCsvReadBackExactly) {
+  const std::vector<double> values = awkward_values();
+  struct Case {
+    Format format;
+    int header_lines;
+    char separator;
+    kelhost::ReadRules rules;
+  };
+  for (const Case &c : {Case{Format::kHex, 0, ' ', {}}, Case{Format::kCsv, 1, ',', {"re,im", 2, ""}}}) {
+    SCOPED_TRACE(c.format == Format::kHex ? "hex" : "csv");
+    const std::string out = print(c.format, kTwo, values);
+    const std::vector<double> by_libc = read_with_strtod(out, c.header_lines, c.separator);
+    std::vector<double> by_kelhost;
+    kelhost::ReadError error;
+    ASSERT_TRUE(kelhost::read_numbers(out, &by_kelhost, &error, c.rules))
+        << error.line << ":" << error.column << ": " << error.message;
+    ASSERT_EQ(by_libc.size(), values.size());
+    ASSERT_EQ(by_kelhost.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      expect_same(by_libc[i], values[i], i);
+      expect_same(by_kelhost[i], values[i], i);
+    }
+  }
+}
+
+TEST(PrintMatrix, Layouts) {
+  const std::vector<double> values = {10, 0, -2.5, 1.0 / 3.0, 1e-17, -0.0, std::nan(""), -INFINITY};
+  EXPECT_EQ(print(Format::kText, kTwo, values),
+            "#    re            im\n"
+            "     10             0\n"
+            "   -2.5  0.3333333333\n"
+            "  1e-17            -0\n"
+            "    nan          -inf\n");
+  EXPECT_EQ(print(Format::kCsv, kTwo, values),
+            "re,im\n10,0\n-2.5,0.3333333333333333\n1e-17,-0\nnan,-inf\n");
+  EXPECT_EQ(print(Format::kHex, kTwo, values),
+            "0x1.4p+3 0x0p+0\n-0x1.4p+1 0x1.5555555555555p-2\n0x1.70ef54646d497p-57 -0x0p+0\nnan -inf\n");
+  // A header wider than every value sets the width; one column prints alone.
+  constexpr std::string_view kOne[] = {"magnitude"};
+  EXPECT_EQ(print(Format::kText, kOne, {1, 22}), "# magnitude\n          1\n         22\n");
+  EXPECT_EQ(print(Format::kText, kOne, {}), "# magnitude\n");
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The number reader on its own: what it reads, and where and why it stops.
+#include "kelhost/read_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kelhost::ReadError;
+using kelhost::ReadRules;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Equal as a reader must deliver them: the same bits, apart from a NaN's
+// payload (only its sign counts).
+bool same(double a, double b) {
+  if (std::isnan(a) || std::isnan(b))
+    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+struct GoodCase {
+  const char *name;
+  std::string text;
+  std::vector<double> want;
+  ReadRules rules = {};
+};
+
+void PrintTo(const GoodCase &c, std::ostream *os) { *os << c.name; }
+
+class ReadsNumbers : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(ReadsNumbers, AsWritten) {
+  const GoodCase &c = GetParam();
+  std::vector<double> got;
+  ReadError error;
+  ASSERT_TRUE(kelhost::read_numbers(c.text, &got, &error, c.rules))
+      << error.line << ":" << error.column << ": " << error.message;
+  ASSERT_EQ(got.size(), c.want.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_TRUE(same(got[i], c.want[i])) << "value " << i << ": got " << got[i] << ", want " << c.want[i];
+}
+
+const ReadRules kPairs{"re,im", 2, "re and im"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadsNumbers,
+    ::testing::Values(
+        GoodCase{"Separators", "1 2\t3\n4,5, 6\r\n7 ,8\v9\f10", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        GoodCase{"TrailingAndLeadingCommas", "1, 2,\n,3\n", {1, 2, 3}},
+        GoodCase{"Comments", "# head\n1 # one\n#2\n  # 3\n4#5\n#", {1, 4}},
+        GoodCase{"Signs", "+1 -1 +.5 -.5 5. +1E-3 -0 +0", {1, -1, 0.5, -0.5, 5, 1e-3, -0.0, 0.0}},
+        GoodCase{"ShortestDecimalsAreExact", "0.1 0.30000000000000004 2.2250738585072014e-308",
+                 {0.1, 0.30000000000000004, DBL_MIN}},
+        GoodCase{"HexFloats", "0x1.8p+1 -0X1P-3 0x.8p0 0x10 +0x1p-1074 0x1.fffffffffffffp+1023 -0x0p+0",
+                 {3, -0.125, 0.5, 16, std::numeric_limits<double>::denorm_min(), DBL_MAX, -0.0}},
+        GoodCase{"NanAndInfinityInAnyCase", "nan NaN -nan inf -Inf INFINITY +infinity",
+                 {kNaN, kNaN, -kNaN, kInf, -kInf, kInf, kInf}},
+        GoodCase{"BelowTheSmallestDoubleIsZero", "1e-400 -1e-400 4.9e-324",
+                 {0.0, -0.0, std::numeric_limits<double>::denorm_min()}},
+        GoodCase{"ByteOrderMark", "\xEF\xBB\xBF" "1 2", {1, 2}},
+        GoodCase{"NothingButComments", "# a\n\n  \n# b", {}},
+        GoodCase{"PairsOneALine", "re,im\n1,2\n\n# c\n3 4 # c\n-5, 6", {1, 2, 3, 4, -5, 6}, kPairs},
+        GoodCase{"HeaderWithBlanks", "  re,im \r\n1 2", {1, 2}, kPairs}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct BadCase {
+  const char *name;
+  std::string text;
+  std::size_t line;
+  std::size_t column;
+  std::string message;
+  ReadRules rules = {};
+};
+
+void PrintTo(const BadCase &c, std::ostream *os) { *os << c.name; }
+
+class RefusesInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(RefusesInput, AtTheRightPlace) {
+  const BadCase &c = GetParam();
+  std::vector<double> got;
+  ReadError error;
+  ASSERT_FALSE(kelhost::read_numbers(c.text, &got, &error, c.rules));
+  EXPECT_EQ(error.line, c.line);
+  EXPECT_EQ(error.column, c.column);
+  EXPECT_EQ(error.message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusesInput,
+    ::testing::Values(
+        BadCase{"Word", "1 2 x", 1, 5, "\"x\" is not a number"},
+        BadCase{"TwoPoints", "1\n\n  2.3.4", 3, 3, "\"2.3.4\" is not a number"},
+        BadCase{"TrailingLetters", "1e5x", 1, 1, "\"1e5x\" is not a number"},
+        BadCase{"OpenExponent", "1e", 1, 1, "\"1e\" is not a number"},
+        BadCase{"SignAlone", "1 -", 1, 3, "\"-\" is not a number"},
+        BadCase{"TwoSigns", "--1", 1, 1, "\"--1\" is not a number"},
+        BadCase{"PlusMinus", "+-1", 1, 1, "\"+-1\" is not a number"},
+        BadCase{"HexWithoutDigits", "0x", 1, 1, "\"0x\" is not a number"},
+        BadCase{"SignInsideHex", "0x-1p0", 1, 1, "\"0x-1p0\" is not a number"},
+        BadCase{"NanWithPayload", "nan(1)", 1, 1, "\"nan(1)\" is not a number"},
+        BadCase{"CutInfinity", "infinit", 1, 1, "\"infinit\" is not a number"},
+        BadCase{"SemicolonIsNoSeparator", "1;2", 1, 1, "\"1;2\" is not a number"},
+        BadCase{"BytesThatDoNotPrint", "1 \xff\x01", 1, 3, "\"\\xff\\x01\" is not a number"},
+        BadCase{"LongTokenIsCut", std::string(50, 'z'), 1, 1,
+                "\"" + std::string(40, 'z') + "...\" is not a number"},
+        BadCase{"Overflow", "1 1e999", 1, 3, "\"1e999\" is too large for a double"},
+        BadCase{"HexOverflow", "-0x1p1024", 1, 1, "\"-0x1p1024\" is too large for a double"},
+        BadCase{"EmptyCell", "1,,2", 1, 3, "a value is missing between two commas"},
+        BadCase{"BlankCell", "1, \t,2", 1, 5, "a value is missing between two commas"},
+        BadCase{"HeaderIsTextWithoutRules", "re,im\n1,2", 1, 1, "\"re\" is not a number"},
+        BadCase{"HeaderOnlyOnTheFirstLine", "1 2\nre,im", 2, 1, "\"re\" is not a number", kPairs},
+        BadCase{"ShortLine", "1 2\n  3\n4 5", 2, 3, "expected 2 values on this line (re and im), found 1", kPairs},
+        BadCase{"ShortLastLine", "1 2\n3", 2, 1, "expected 2 values on this line (re and im), found 1", kPairs},
+        BadCase{"LongLine", "1 2\n3 4 5 6 # x y", 2, 5, "expected 2 values on this line (re and im), found 4",
+                kPairs},
+        BadCase{"ColumnsAfterHeaderLine", "re,im\n1 2\nx", 3, 1, "\"x\" is not a number", kPairs}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ParseNumber, TakesTheWholeTokenOnly) {
+  double v = 7.0;
+  EXPECT_TRUE(kelhost::parse_number("-0x1.4p+3", &v));
+  EXPECT_EQ(v, -10.0);
+  for (const char *bad : {"", " 1", "1 ", "1,", "+", "0x1p", "nan ", "1e999"}) {
+    v = 7.0;
+    EXPECT_FALSE(kelhost::parse_number(bad, &v)) << '"' << bad << '"';
+    EXPECT_EQ(v, 7.0) << "a refused token must leave the value alone";
+  }
+}
+
+}  // namespace
