@@ -165,6 +165,7 @@ bool read_numbers(std::string_view text, std::vector<double> *values, ReadError 
     }
   }
 
+  values->reserve(values->size() + text.size() / 4 + 16);  // a value takes 2 bytes at the least
   const char *open_comma = nullptr;  // a comma on this line with no value after it yet
   std::size_t on_line = 0;           // values on this line so far
   const char *first_on_line = nullptr;
@@ -198,9 +199,24 @@ bool read_numbers(std::string_view text, std::vector<double> *values, ReadError 
         break;
       default: {
         const char *start = p;
+        double value = 0.0;
+        // The common token, a plain decimal, in one pass: from_chars reads
+        // it and must stop at a separator. Anything else (a '+', hex, nan,
+        // inf, a range error, a bad token) takes the full path below.
+        const bool room = rules.per_line == 0 || on_line < rules.per_line;
+        if (room && (is_digit(*p) || *p == '.' || (*p == '-' && end - p > 1 && (is_digit(p[1]) || p[1] == '.')))) {
+          const auto [stop, ec] = std::from_chars(p, end, value);
+          if (ec == std::errc() && (stop == end || class_of(*stop) != kToken)) {
+            if (on_line++ == 0) first_on_line = start;
+            values->push_back(value);
+            open_comma = nullptr;
+            p = stop;
+            break;
+          }
+        }
+        p = start;
         while (p != end && class_of(*p) == kToken) ++p;
         const std::string_view token(start, static_cast<std::size_t>(p - start));
-        double value = 0.0;
         switch (parse_token(token, &value)) {
           case Parsed::kNumber:
             break;
