@@ -10,8 +10,9 @@
 //
 // The chirp angle is (pi*i)*i/n in double, straight from i^2 and not reduced
 // modulo 2n: its rounding error grows with i^2/n, so the relative error of
-// the result grows about linearly with n (about 1e-13 at n = 1000). This is
-// the arithmetic the results are pinned to; keep it.
+// the result grows about linearly with n (relative RMS about 0.9 n ulps:
+// 2e-13 at n = 1000, 8e-13 at n = 4097). This is the arithmetic the results
+// are pinned to; keep it.
 #include "kernels/chirpz_dft.h"
 
 #include <bit>

@@ -6,9 +6,16 @@
 // (c1, s1) the rotation of the running offset; v, w the step versine
 // 2 sin^2(theta) and step sine sin(2 theta) of the pass; t[] the span table.
 //
+// Accuracy: relative RMS error about 0.3 log2(n) ulps up to 4096 points.
+// Beyond that the rotation recurrence dominates: rounding of the step and of
+// the magnitude correction repeats with the same sign while the rotation
+// turns slowly, so a pass of span L drifts about L/1000 ulps (2e-14 relative
+// at 2^16, 2.3e-13 at 2^20, 5e-10 at 2^28).
+//
 // The arithmetic is fixed operation by operation: every sum and product below
-// is grouped as the reference recurrence groups it, so the bits do not depend
-// on the compiler (built with -ffp-contract=off, no fast-math).
+// is grouped as written and must stay so (no regrouping, no fused
+// multiply-add; built with -ffp-contract=off), so that the bits depend only
+// on these operations and the C library's sine.
 #include "kernels/fft_pow2.h"
 
 #include <bit>
