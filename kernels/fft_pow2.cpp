@@ -251,6 +251,8 @@ void fft_reorder_swaps(fft_work *w, fft_pass_state *st) {
       q = q + s;
       step = q < last ? kSwap : kCarry;
     } else if (step == kCarry) {
+      // Carry into the next digit; reads t[] no further than the unit span
+      // t[K] for every power of two up to 2^30.
       int j = 0;
       do {
         q = q - t[j] + t[j + 2];
