@@ -1,7 +1,9 @@
 // The number reader: one pass over the text, std::from_chars on each token,
-// no allocation per value.
+// no allocation per value. A large text is cut at line ends into parts that
+// are read on threads of their own.
 #include "kelhost/read_numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -9,9 +11,14 @@
 #include <string>
 #include <system_error>
 
+#include "kelhost/parallel.h"
+
 namespace kelhost {
 
 namespace {
+
+// Texts shorter than this are read on the calling thread.
+constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
 
 enum class Parsed { kNumber, kNotNumber, kTooLarge };
 
@@ -134,8 +141,13 @@ bool parse_number(std::string_view token, double *value) {
   return parse_token(token, value) == Parsed::kNumber;
 }
 
-bool read_numbers(std::string_view text, std::vector<double> *values, ReadError *error,
-                  const ReadRules &rules) {
+namespace {
+
+// Reads one part of the text, which begins at the start of a line; line
+// numbers in *error count from that line. Only the part at the start of the
+// text has a byte-order mark or a header to skip.
+bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
+               std::vector<double> *values, ReadError *error) {
   const char *const begin = text.data();
   const char *const end = begin + text.size();
   const char *p = begin;
@@ -151,11 +163,11 @@ bool read_numbers(std::string_view text, std::vector<double> *values, ReadError 
     return false;
   };
 
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 byte-order mark
+  if (at_start && text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 byte-order mark
     p += 3;
     line_start = p;
   }
-  if (!rules.header.empty()) {
+  if (at_start && !rules.header.empty()) {
     const std::string_view rest(p, static_cast<std::size_t>(end - p));
     const std::size_t newline = rest.find('\n');
     if (trim_blanks(rest.substr(0, newline)) == rules.header) {
@@ -240,6 +252,47 @@ bool read_numbers(std::string_view text, std::vector<double> *values, ReadError 
     }
   }
   if (!line_complete()) return fail(first_on_line, count_message(on_line));
+  return true;
+}
+
+}  // namespace
+
+bool read_numbers(std::string_view text, std::vector<double> *values, ReadError *error,
+                  const ReadRules &rules) {
+  const std::size_t parts = parts_for(text.size(), kBytesPerPart);
+  if (parts == 1) return read_part(text, true, rules, values, error);
+
+  // Cut the text after a new line near each share, so that every part
+  // starts a line: comments, commas and counts per line stay in one part.
+  std::vector<std::size_t> cuts = {0};
+  for (std::size_t p = 1; p < parts; ++p) {
+    const std::size_t newline = text.find('\n', std::max(cuts.back(), p * text.size() / parts));
+    cuts.push_back(newline == std::string_view::npos ? text.size() : newline + 1);
+  }
+  cuts.push_back(text.size());
+
+  std::vector<std::vector<double>> part_values(parts);
+  std::vector<ReadError> part_errors(parts);
+  std::vector<char> part_ok(parts, 0);
+  run_parts(parts, [&](std::size_t p) {
+    part_ok[p] = read_part(text.substr(cuts[p], cuts[p + 1] - cuts[p]), p == 0, rules, &part_values[p],
+                           &part_errors[p]);
+  });
+
+  std::size_t total = values->size();
+  for (const std::vector<double> &v : part_values) total += v.size();
+  values->reserve(total);
+  for (std::size_t p = 0; p < parts; ++p) {
+    values->insert(values->end(), part_values[p].begin(), part_values[p].end());
+    if (!part_ok[p]) {
+      if (error != nullptr) {
+        *error = part_errors[p];
+        const std::string_view before = text.substr(0, cuts[p]);
+        error->line += static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+      }
+      return false;
+    }
+  }
   return true;
 }
 

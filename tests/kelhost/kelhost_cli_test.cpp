@@ -207,6 +207,24 @@ TEST(KelhostOutput, EachFormatPrintsWhatTheModuleReturns) {
   }
 }
 
+// Large enough that kelhost reads and prints it in parts on several threads.
+TEST(KelhostOutput, LargeInputComesOutWhole) {
+  const std::vector<double> x = random_signal(300000, 11);
+  const std::vector<double> want = module_result("FFT", vector_argument(x, false));
+  for (const std::string format : {"hex", "text"}) {
+    SCOPED_TRACE(format);
+    const Outcome run = kelhost({"fft", "--format", format}, hex_text(x));
+    expect_clean(run);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<double> got = flatten(rows_of(run.out), 2);
+    if (format == "hex") {
+      expect_exactly(got, want);
+    } else {
+      expect_to_ten_digits(got, want);
+    }
+  }
+}
+
 TEST(KelhostOutput, TextColumnsLineUp) {
   const Outcome run = kelhost({"ifft", kExamples + "/spectrum_1234.txt"});
   expect_clean(run);

@@ -125,4 +125,48 @@ TEST(PrintMatrix, Layouts) {
   EXPECT_EQ(print(Format::kText, kOne, {}), "# magnitude\n");
 }
 
+// A matrix of a million values is printed in parts on several threads: the
+// lines come in order, as each row printed alone would read, and the text
+// columns share one width across all parts.
+TEST(PrintMatrix, LargeMatricesPrintInOrder) {
+  constexpr std::string_view kFive[] = {"freq", "re", "im", "magnitude", "phase"};
+  std::vector<double> values(5 * 200000);
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> dist(1.0, 2.0);  // at most 11 characters in text
+  for (double &v : values) v = dist(gen);
+  values[5 * 123456 + 3] = -1.2345678901234e-300;  // "-1.23456789e-300", deep inside one part
+
+  for (const Format format : {Format::kHex, Format::kCsv}) {
+    std::string expected = format == Format::kCsv ? "freq,re,im,magnitude,phase\n" : "";
+    for (std::size_t r = 0; r < values.size() / 5; ++r) {
+      const std::string row = print(format, kFive, {values.begin() + 5 * r, values.begin() + 5 * r + 5});
+      expected += format == Format::kCsv ? row.substr(row.find('\n') + 1) : row;
+    }
+    EXPECT_TRUE(print(format, kFive, values) == expected) << (format == Format::kCsv ? "csv" : "hex");
+  }
+
+  const std::string text = print(Format::kText, kFive, values);
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  const std::size_t length = line.size();
+  EXPECT_EQ(line.substr(0, 6), "#     ");
+  EXPECT_EQ(length, 5 * 2 + 4 * 11 + 16) << "the widest value of each column sets its width";
+  std::size_t i = 0;
+  for (; std::getline(lines, line); ++i) {
+    ASSERT_EQ(line.size(), length) << "line " << i + 2;
+    if (i == 123456) {
+      EXPECT_EQ(line.substr(3 * 13, 18), "  -1.23456789e-300");  // after 3 columns of 2 + 11
+    }
+    std::istringstream fields(line);
+    for (int c = 0; c < 5; ++c) {
+      double v = 0.0;
+      fields >> v;
+      const double want = values[5 * i + c];
+      ASSERT_NEAR(v, want, 5e-10 * std::fabs(want)) << "line " << i + 2;
+    }
+  }
+  EXPECT_EQ(i, values.size() / 5);
+}
+
 }  // namespace

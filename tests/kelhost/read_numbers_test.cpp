@@ -126,6 +126,60 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ColumnsAfterHeaderLine", "re,im\n1 2\nx", 3, 1, "\"x\" is not a number", kPairs}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A text of several megabytes is read in parts on several threads: the
+// values come in order, and an error deep inside names its line in the
+// whole text.
+std::string large_text(std::size_t lines) {
+  std::string text = "re,im\n";
+  for (std::size_t i = 0; i < lines; ++i) {
+    text += std::to_string(i);
+    text += i % 3 == 0 ? ", -0x1.8p+1 # a comment, 7 8\n" : i % 3 == 1 ? " +.5\r\n" : "\t,1e-3\n";
+  }
+  return text;
+}
+
+TEST(ReadNumbersLarge, PartsKeepOrderAndLineNumbers) {
+  constexpr std::size_t kLines = 300000;
+  const std::string text = large_text(kLines);
+  ASSERT_GT(text.size(), std::size_t{4} << 20);
+  std::vector<double> got;
+  ReadError error;
+  ASSERT_TRUE(kelhost::read_numbers(text, &got, &error, kPairs)) << error.line << ": " << error.message;
+  ASSERT_EQ(got.size(), 2 * kLines);
+  for (std::size_t i = 0; i < kLines; ++i) {
+    ASSERT_EQ(got[2 * i], static_cast<double>(i)) << "line " << i + 2;
+    ASSERT_EQ(got[2 * i + 1], i % 3 == 0 ? -3.0 : i % 3 == 1 ? 0.5 : 1e-3) << "line " << i + 2;
+  }
+
+  // A line of three values and, later, a bad token, both far into the text:
+  // the first is reported, with its line in the whole text. Line i + 2
+  // holds i and, for i a multiple of 3, "i, -0x1.8p+1 # a comment, 7 8".
+  std::string bad = text;
+  const std::size_t three = bad.find("\n250002,") + 1;  // line 250004
+  bad.insert(three + 6, " 9");
+  const std::size_t later = bad.find("\n290001,") + 1;  // line 290003
+  bad.replace(later, 6, "29000x");
+  got.clear();
+  ASSERT_FALSE(kelhost::read_numbers(bad, &got, &error, kPairs));
+  EXPECT_EQ(error.line, 250004u);
+  EXPECT_EQ(error.column, 11u);
+  EXPECT_EQ(error.message, "expected 2 values on this line (re and im), found 3");
+  EXPECT_EQ(got.size(), 2 * 250002u + 2) << "the values before the error";
+
+  bad.replace(three, 6, "25000x");
+  ASSERT_FALSE(kelhost::read_numbers(bad, &got, &error, kPairs));
+  EXPECT_EQ(error.line, 250004u);
+  EXPECT_EQ(error.column, 1u);
+  EXPECT_EQ(error.message, "\"25000x\" is not a number");
+
+  // A header is only a header at the very start, not where a part begins.
+  std::string headers = text;
+  headers.insert(headers.find("\n100002,") + 1, "re,im\n");  // becomes line 100004
+  ASSERT_FALSE(kelhost::read_numbers(headers, &got, &error, kPairs));
+  EXPECT_EQ(error.line, 100004u);
+  EXPECT_EQ(error.message, "\"re\" is not a number");
+}
+
 TEST(ParseNumber, TakesTheWholeTokenOnly) {
   double v = 7.0;
   EXPECT_TRUE(kelhost::parse_number("-0x1.4p+3", &v));
