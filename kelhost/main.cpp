@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,8 +32,12 @@
 namespace kelhost {
 namespace {
 
+// One line on standard error.
+void say(const std::string &text) { std::fprintf(stderr, "kelhost: %s\n", text.c_str()); }
+
+// Says text and gives back the exit code it ends the program with.
 int complain(int code, const std::string &text) {
-  std::fprintf(stderr, "kelhost: %s\n", text.c_str());
+  say(text);
   return code;
 }
 
@@ -49,7 +55,8 @@ bool write_all(std::string_view text) {
 }
 
 int print_and_exit(const std::string &text) {
-  if (!write_all(text)) return complain(kExitUsage, std::string("cannot write the output: ") + std::strerror(errno));
+  if (!write_all(text))
+    return complain(kExitUsage, std::string("cannot write the output: ") + std::strerror(errno));
   return kExitOk;
 }
 
@@ -113,14 +120,14 @@ int call_module(refhost::Host &host, const std::string &function, const refhost:
   if (status == -1 && !error.empty()) return complain(kExitStatus, "cannot call " + function + ": " + error);
 
   for (const refhost::Message &m : host.messages)
-    complain(0, "the module reported: " + refhost::describe_message(m.code_a, m.code_b));
+    say("the module reported: " + refhost::describe_message(m.code_a, m.code_b));
   if (status != KELI_STATUS_OK) {
     return complain(kExitStatus,
                     refhost::describe_status(function, status) + " (status " + std::to_string(status) + ")");
   }
   // A module that broke the host's rules may have written a wrong answer.
   if (!host.faults_seen.empty()) {
-    for (const std::string &fault : host.faults_seen) complain(0, "the module misbehaved: " + fault);
+    for (const std::string &fault : host.faults_seen) say("the module misbehaved: " + fault);
     return complain(kExitStatus, function + " returned status 0, but its result cannot be trusted");
   }
   return kExitOk;
@@ -206,16 +213,22 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "kelhost: %s\nTry \"kelhost --help\".\n", error.c_str());
     return kExitUsage;
   }
-  switch (options.command) {
-    case Command::kHelp:
-      return print_and_exit(help_text());
-    case Command::kVersion:
-      return print_and_exit("kelhost " KELHOST_VERSION "\n");
-    case Command::kInfo:
-      return run_info(options);
-    case Command::kFft:
-    case Command::kIfft:
-      return run_transform(options);
+  try {
+    switch (options.command) {
+      case Command::kHelp:
+        return print_and_exit(help_text());
+      case Command::kVersion:
+        return print_and_exit("kelhost " KELHOST_VERSION "\n");
+      case Command::kInfo:
+        return run_info(options);
+      case Command::kFft:
+      case Command::kIfft:
+        return run_transform(options);
+    }
+  } catch (const std::bad_alloc &) {
+    return complain(kExitUsage, "out of memory: the input is too large for this machine");
+  } catch (const std::exception &e) {
+    return complain(kExitUsage, e.what());
   }
   return kExitUsage;
 }

@@ -216,7 +216,8 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
         // it and must stop at a separator. Anything else (a '+', hex, nan,
         // inf, a range error, a bad token) takes the full path below.
         const bool room = rules.per_line == 0 || on_line < rules.per_line;
-        if (room && (is_digit(*p) || *p == '.' || (*p == '-' && end - p > 1 && (is_digit(p[1]) || p[1] == '.')))) {
+        const char *digits = *p == '-' && end - p > 1 ? p + 1 : p;
+        if (room && (is_digit(*digits) || *digits == '.')) {
           const auto [stop, ec] = std::from_chars(p, end, value);
           if (ec == std::errc() && (stop == end || class_of(*stop) != kToken)) {
             if (on_line++ == 0) first_on_line = start;

@@ -199,7 +199,8 @@ TEST(KelhostOutput, EachFormatPrintsWhatTheModuleReturns) {
       } else {
         expect_to_ten_digits(got, want);
       }
-      const char *header = columns == 2 ? (f.header_lines ? "^re,im\n" : "^# +re +im\n") : (f.header_lines ? "^y\n" : "^# +y\n");
+      const char *header = columns == 2 ? (f.header_lines ? "^re,im\n" : "^# +re +im\n")
+                                        : (f.header_lines ? "^y\n" : "^# +y\n");
       if (std::string(f.name) != "hex") {
         EXPECT_TRUE(matches(run.out, header)) << run.out;
       }
