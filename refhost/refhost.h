@@ -58,8 +58,9 @@ struct ServiceCall {
 };
 
 // Fault injection: each flag makes one service fail the way a real
-// interpreter's can. Set before host_open (null_allocator, fatal_returns) or
-// before host_call (the rest).
+// interpreter's can. The host never changes them: they hold from the moment
+// they are set (null_allocator also for host_open and direct queries) until
+// the caller clears them. host_fatal always returns.
 struct Faults {
   bool refuse_argument = false;     // host_check_argument returns 1
   bool fail_create_result = false;  // host_create_result returns null
@@ -141,7 +142,8 @@ struct Host {
   // "scratch block not released: ...", "unexpected service: ...",
   // "allocator flags: ...", "wrong service number: ...", "wrong service table: ...",
   // "unknown argument reference: ...", "unknown result: ...",
-  // "service outside a call: ...", "result created twice: ...".
+  // "service outside a call: ...", "result created twice: ...",
+  // "null address: ...", "wrong allocator: ...", "host out of memory: ...".
   std::vector<std::string> faults_seen;
   // The module's use marks: host context word 1 points here.
   unsigned char use_marks[KELI_SERVICE_GROUPS] = {};

@@ -1,0 +1,54 @@
+// One pass through the real module, to show that the reference host serves it
+// as it serves the fake: both functions registered, a round trip through FFT
+// and IFFT with relocation on, and clean books afterwards. The module's own
+// behaviour is tested in tests/module.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "refhost/refhost.h"
+
+namespace {
+
+TEST(RefhostRealModule, LoadsAndServesARoundTripWithCleanBooks) {
+  refhost::Host host;
+  host.faults.relocate = true;
+  std::string error;
+  ASSERT_EQ(refhost::host_open(host, KELIFFT_MODULE_PATH, &error), 0) << error;
+  ASSERT_EQ(host.info.functions.size(), 2u);
+  EXPECT_EQ(host.info.functions[0].name, "FFT");
+  EXPECT_EQ(host.info.functions[1].name, "IFFT");
+  EXPECT_EQ(host.info.module_name, "kelifft ");
+
+  refhost::Matrix x;
+  x.rows = 1;
+  x.cols = 4;
+  x.values = {1, 2, 3, 4};
+  refhost::Matrix spectrum;
+  ASSERT_EQ(refhost::host_call(host, "FFT", x, &spectrum, &error), 0) << error;
+  ASSERT_EQ(spectrum.rows, 3);
+  ASSERT_EQ(spectrum.cols, 2);
+  // X[k] = sum x[j] e^{+2 pi i jk/4}: 10, -2 - 2i, -2.
+  const double expected[] = {10, 0, -2, -2, -2, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(spectrum.values[i], expected[i], 1e-13) << i;
+
+  refhost::Matrix back;
+  ASSERT_EQ(refhost::host_call(host, "IFFT", spectrum, &back, &error), 0) << error;
+  ASSERT_EQ(back.rows, 4);
+  ASSERT_EQ(back.cols, 1);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(back.values[i], 4 * x.values[i], 1e-12) << i;
+
+  x.cols = 1;
+  x.values = {1};
+  EXPECT_EQ(refhost::host_call(host, "FFT", x, &back, &error), KELI_STATUS_SHAPE);
+  EXPECT_EQ(refhost::describe_status("FFT", KELI_STATUS_SHAPE),
+            "FFT needs one real vector of at least 2 values");
+
+  EXPECT_TRUE(host.faults_seen.empty()) << host.faults_seen.front();
+  EXPECT_EQ(host.live_scratch, 0);
+  EXPECT_EQ(host.unreleased_scratch, 0);
+  EXPECT_EQ(host.use_marks[KELI_GROUP_MATRIX], 1);
+  refhost::host_close(host);
+}
+
+}  // namespace
