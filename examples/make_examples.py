@@ -61,8 +61,9 @@ def sawtooth():
     write("sawtooth_105.txt", [
         "Five periods of a sawtooth, 21 samples a period, 105 samples.",
         "Odd length of 100 or more: the full-length chirp-z method.",
-        "Energy only in rows 5, 10, 15, ... (the harmonics), magnitudes falling",
-        "roughly as 1/m with the harmonic number m.",
+        "Apart from row 0 (105 times the mean, -2.5) the energy is in rows 5, 10,",
+        "15, ... only: the harmonics m = 1, 2, 3, ... of the 21-sample period,",
+        "magnitudes falling roughly as 1/m (16.8, 8.5, 5.8, ...).",
     ], x, per_line=7)
 
 
