@@ -4,7 +4,8 @@
 // Contract: re/im[0..n) <- sum_j (re[j] + i*im[j]) * exp(sigma*2*pi*i*j*k/n),
 //   sigma = +1 for direction +1, -1 for direction -1; unscaled.
 //   re, im, work_re, work_im hold m doubles each; the caller guarantees
-//   n >= 1 and m >= 2n - 1 (not checked). re/im from n on and all of
+//   n >= 1 and m >= 2n - 1 (a call that breaks them is refused, untouched,
+//   with 1 for m < 2 and -1 otherwise). re/im from n on and all of
 //   work_re/work_im are overwritten with intermediate values.
 //   Returns 0; otherwise the code of the first fft_pow2 call: 1 when m < 2,
 //   -1 when m is not a power of two (re/im then hold the premultiplied,

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ bool power_of_two(int n) { return (n & (n - 1)) == 0; }
 
 // Relative RMS error bound of a transform of length n (FFT or IFFT).
 double error_bound(int n) {
-  if (n < 100 && n % 2 == 1) return 64 * kEps * n;      // direct recurrence
-  if (power_of_two(n)) return 16 * kEps * std::log2(n);  // radix-4/radix-2 passes
-  return 8 * kEps * n + 64 * kEps;                       // chirp-z, unreduced angle
+  if (n < 100 && n % 2 == 1) return 8 * kEps * n;  // direct recurrence
+  // Radix-4/radix-2 passes: log n from the passes, and a slow drift of the
+  // rotation recurrence along the long passes of large n.
+  if (power_of_two(n)) return 4 * kEps * (std::log2(n) + n / 4096.0);
+  return 2 * kEps * n + 64 * kEps;  // chirp-z: the unreduced chirp angle
 }
 
 struct ErrorSum {
@@ -39,6 +42,12 @@ struct ErrorSum {
   }
   double relative() const { return static_cast<double>(sqrtl(err2 / ref2)); }
 };
+
+std::string scientific(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3e", v);
+  return text;
+}
 
 class Accuracy : public ModuleTest {
  protected:
@@ -65,8 +74,8 @@ class Accuracy : public ModuleTest {
     for (int j = 0; j < n; ++j) round_trip.add(back.values[j], static_cast<long double>(n) * x[j]);
     EXPECT_LT(round_trip.relative(), 2 * error_bound(n)) << "IFFT(FFT(x)), n = " << n;
 
-    RecordProperty("n" + std::to_string(n) + "_fft", std::to_string(forward.relative()));
-    RecordProperty("n" + std::to_string(n) + "_roundtrip", std::to_string(round_trip.relative()));
+    RecordProperty("n" + std::to_string(n) + "_fft", scientific(forward.relative()));
+    RecordProperty("n" + std::to_string(n) + "_roundtrip", scientific(round_trip.relative()));
   }
 };
 

@@ -82,6 +82,7 @@ class ModuleTest : public ::testing::Test {
     EXPECT_TRUE(host_.faults_seen.empty())
         << "host saw: " << (host_.faults_seen.empty() ? "" : host_.faults_seen.front());
     EXPECT_EQ(host_.live_scratch, 0);
+    EXPECT_EQ(host_.unreleased_scratch, 0) << "every path releases its scratch block";
     refhost::host_close(host_);
   }
 
