@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake --preset default
-cmake --build --preset default -j --target kelhost kelifft
+cmake --build --preset default -j "$(nproc)" --target kelhost kelifft
 
 kelhost=build/default/kelhost/kelhost
 example=examples/two_tones.txt
