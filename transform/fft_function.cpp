@@ -11,17 +11,18 @@
 #include "numeric/guarded_pow.h"
 #include "transform/direct_eval.h"
 #include "transform/entries.h"
-#include "transform/scratch.h"
-#include "transform/transform_method.h"
+#include "transform/transform_call.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;  // 401921FB54442D18
 
-// Runs the plan's method forward on x; leaves the spectrum (twice the spectrum
-// for the two split methods) in s.re/s.im[0 .. np). Returns a status.
-int32_t transform_forward(const double *x, int n, const transform_plan &plan,
-                          const scratch_arrays &s) {
+// Runs the plan's method forward on the argument; leaves the spectrum (twice
+// the spectrum for the two split methods) in s.re/s.im[0 .. np). Returns a
+// status.
+int32_t transform_forward(int n, const transform_call &s) {
+  const transform_plan &plan = s.plan;
+  const double *x = s.argument;
   const int np = n / 2 + 1;
   const int half = n / 2;
   int rc = 0;
@@ -81,23 +82,15 @@ extern "C" int32_t fft_function(const int32_t *argument_reference) {
   const int np = n / 2 + 1;
   if (host_create_result(1, np, 2) == nullptr) return KELI_STATUS_NO_MEMORY;
 
-  transform_plan plan;
-  const int planned = plan_transform(n, &plan);
-  if (planned == PLAN_BOUND_FAILED) return KELI_STATUS_BOUND;
-  if (planned == PLAN_TOO_LONG) return KELI_STATUS_NO_MEMORY;  // no block of that size
+  transform_call s;
+  const int32_t begun = begin_transform(argument, n, &s);
+  if (begun != KELI_STATUS_OK) return begun;
 
-  double *block = nullptr;
-  host_alloc(&block, plan.byte_count);
-  if (block == nullptr) return KELI_STATUS_NO_MEMORY;
-  // Both may have moved: take the result's values and the argument afresh.
-  double *result = host_result_data(1);
-  host_get_argument(argument, &rows, &cols, &type, &data);
-
-  const scratch_arrays s = split_scratch(block, plan);
-  const int32_t status = transform_forward(data, n, plan, s);
+  const int32_t status = transform_forward(n, s);
   if (status == KELI_STATUS_OK) {
     // The split methods hold twice the spectrum; the others copy unchanged.
-    const bool halve = plan.method == METHOD_POW2 || plan.method == METHOD_EVEN;
+    double *result = s.result;
+    const bool halve = s.plan.method == METHOD_POW2 || s.plan.method == METHOD_EVEN;
     for (int k = 0; k < np; ++k) {
       result[2 * k] = halve ? 0.5 * s.re[k] : s.re[k];
       result[2 * k + 1] = halve ? 0.5 * s.im[k] : s.im[k];
@@ -106,6 +99,6 @@ extern "C" int32_t fft_function(const int32_t *argument_reference) {
     result[1] = 0.0;
     if (n % 2 == 0) result[2 * np - 1] = 0.0;
   }
-  host_free(&block);
+  host_free(&s.block);
   return status;
 }

@@ -12,8 +12,7 @@
 #include "module/host_bridge.h"
 #include "transform/direct_eval.h"
 #include "transform/entries.h"
-#include "transform/scratch.h"
-#include "transform/transform_method.h"
+#include "transform/transform_call.h"
 
 namespace {
 
@@ -37,10 +36,11 @@ void inverse_direct(const double *re, const double *im, int np, int n, double *y
   }
 }
 
-// Runs the plan's method backward on the coefficients in s.re/s.im[0 .. rows)
-// and writes y. Returns a status.
-int32_t transform_inverse(int n, const transform_plan &plan, const scratch_arrays &s,
-                          double *y) {
+// Runs the plan's method backward on the coefficients in s.re/s.im[0 .. np)
+// and writes the result. Returns a status.
+int32_t transform_inverse(int n, const transform_call &s) {
+  const transform_plan &plan = s.plan;
+  double *y = s.result;
   const int np = n / 2 + 1;
   const int half = n / 2;
   int rc = 0;
@@ -115,24 +115,15 @@ extern "C" int32_t ifft_function(const int32_t *argument_reference) {
     return KELI_STATUS_OK;
   }
 
-  transform_plan plan;
-  const int planned = plan_transform(static_cast<int>(n), &plan);
-  if (planned == PLAN_BOUND_FAILED) return KELI_STATUS_BOUND;
-  if (planned == PLAN_TOO_LONG) return KELI_STATUS_NO_MEMORY;  // no block of that size
+  transform_call s;
+  const int32_t begun = begin_transform(argument, static_cast<int>(n), &s);
+  if (begun != KELI_STATUS_OK) return begun;
 
-  double *block = nullptr;
-  host_alloc(&block, plan.byte_count);
-  if (block == nullptr) return KELI_STATUS_NO_MEMORY;
-  // Both may have moved: take the result's values and the argument afresh.
-  y = host_result_data(1);
-  host_get_argument(argument, &rows, &cols, &type, &data);
-
-  const scratch_arrays s = split_scratch(block, plan);
   for (int32_t k = 0; k < rows; ++k) {
-    s.re[k] = data[2 * k];
-    s.im[k] = data[2 * k + 1];
+    s.re[k] = s.argument[2 * k];
+    s.im[k] = s.argument[2 * k + 1];
   }
-  const int32_t status = transform_inverse(static_cast<int>(n), plan, s, y);
-  host_free(&block);
+  const int32_t status = transform_inverse(static_cast<int>(n), s);
+  host_free(&s.block);
   return status;
 }

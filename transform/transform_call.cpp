@@ -1,0 +1,28 @@
+#include "transform/transform_call.h"
+
+#include "module/host_abi.h"
+#include "module/host_bridge.h"
+
+int32_t begin_transform(int32_t argument, int n, transform_call *call) {
+  const int planned = plan_transform(n, &call->plan);
+  if (planned == PLAN_BOUND_FAILED) return KELI_STATUS_BOUND;
+  if (planned == PLAN_TOO_LONG) return KELI_STATUS_NO_MEMORY;  // no block of that size
+
+  call->block = nullptr;
+  host_alloc(&call->block, call->plan.byte_count);
+  if (call->block == nullptr) return KELI_STATUS_NO_MEMORY;
+
+  const int32_t u = call->plan.array_length;
+  const bool work = call->plan.arrays == 4;
+  call->re = call->block;
+  call->im = call->block + u;
+  call->work_re = work ? call->block + 2 * u : nullptr;
+  call->work_im = work ? call->block + 3 * u : nullptr;
+
+  call->result = host_result_data(1);
+  int32_t rows = 0, cols = 0, type = 0;
+  double *data = nullptr;
+  host_get_argument(argument, &rows, &cols, &type, &data);
+  call->argument = data;
+  return KELI_STATUS_OK;
+}
