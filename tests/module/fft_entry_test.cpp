@@ -96,20 +96,6 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, FftLength, ::testing::ValuesIn(kLengths),
                          [](const auto &info) { return "n" + std::to_string(info.param); });
 
 // Every method's successful call: the exact services with their arguments.
-struct MethodCase {
-  int n;
-  int32_t scratch_bytes;
-};
-
-const MethodCase kMethods[] = {
-    {2, 32},      // power of two, L = 1
-    {3, 32},      // direct
-    {6, 256},     // even length, E = 8
-    {99, 800},    // direct, largest
-    {100, 4096},  // even length, E = 128
-    {101, 8192},  // odd length, chirp-z of 256
-    {128, 1040},  // power of two
-};
 
 class FftServices : public ModuleTest, public ::testing::WithParamInterface<MethodCase> {};
 
@@ -117,20 +103,7 @@ TEST_P(FftServices, ExactSequenceOfASuccessfulCall) {
   const MethodCase &c = GetParam();
   Matrix result;
   ASSERT_EQ(call("FFT", row(random_signal(c.n, 14)), &result), KELI_STATUS_OK);
-  ASSERT_EQ(services(), (Services{kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}));
-  const auto &calls = host_.calls;
-  const intptr_t ref = calls[0].args[0];
-  EXPECT_EQ(calls[1].args[0], ref);
-  EXPECT_EQ(calls[5].args[0], ref);
-  EXPECT_EQ(calls[2].args[0], 1);                // result number
-  EXPECT_EQ(calls[2].args[1], c.n / 2 + 1);      // np rows
-  EXPECT_EQ(calls[2].args[2], 2);                // two columns
-  EXPECT_EQ(calls[3].args[1], c.scratch_bytes);  // the block the method needs
-  EXPECT_EQ(calls[4].args[0], 1);
-  EXPECT_EQ(calls[6].args[0], calls[3].args[0]);  // frees the variable it filled
-  EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
-  EXPECT_EQ(host_.use_marks[KELI_GROUP_SYSTEM], 0);
-  EXPECT_TRUE(host_.messages.empty());
+  expect_successful_call(c.n / 2 + 1, 2, c.scratch_bytes);  // np x 2
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, FftServices, ::testing::ValuesIn(kMethods),
@@ -145,10 +118,6 @@ struct StatusCase {
   int32_t status;
   Services services;
 };
-
-refhost::Faults refuse() { refhost::Faults f; f.refuse_argument = true; return f; }
-refhost::Faults no_result() { refhost::Faults f; f.fail_create_result = true; return f; }
-refhost::Faults no_block() { refhost::Faults f; f.fail_alloc = true; return f; }
 
 const StatusCase kStatuses[] = {
     {"no_data", 1, 4, -1, false, {}, KELI_STATUS_NO_DATA, {kGet}},
@@ -180,6 +149,8 @@ TEST_P(FftStatus, StatusAndServicesReached) {
   Matrix result;
   EXPECT_EQ(call("FFT", argument, &result), c.status);
   EXPECT_EQ(services(), c.services);
+  // Each stub marks its group before the routine runs, also when it then fails.
+  EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
   EXPECT_TRUE(host_.messages.empty());
 }
 

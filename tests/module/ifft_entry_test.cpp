@@ -74,22 +74,6 @@ TEST_F(ModuleTest, IfftIgnoresDcImaginaryPartForOddLengths) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bits(plain.values[i]), bits(with_dc.values[i]));
 }
 
-// Spectra whose output lengths sit on each side of every method boundary.
-struct MethodCase {
-  int n;
-  int32_t scratch_bytes;
-};
-
-const MethodCase kMethods[] = {
-    {2, 32},      // power of two, L = 1
-    {3, 32},      // direct
-    {6, 256},     // even length, E = 8
-    {99, 800},    // direct, largest
-    {100, 4096},  // even length, E = 128
-    {101, 8192},  // odd length, chirp-z of 256
-    {128, 1040},  // power of two
-};
-
 // The half spectrum of a random real signal of length n, as FFT would give
 // it: for odd n the last imaginary part is nonzero, for even n zero.
 Matrix spectrum_of_length(int n, uint32_t seed) {
@@ -112,18 +96,7 @@ TEST_P(IfftServices, ExactSequenceOfASuccessfulCall) {
   Matrix result;
   ASSERT_EQ(call("IFFT", spectrum_of_length(c.n, 21), &result), KELI_STATUS_OK);
   ASSERT_EQ(result.rows, c.n);
-  ASSERT_EQ(services(), (Services{kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}));
-  const auto &calls = host_.calls;
-  EXPECT_EQ(calls[1].args[0], calls[0].args[0]);
-  EXPECT_EQ(calls[5].args[0], calls[0].args[0]);
-  EXPECT_EQ(calls[2].args[0], 1);
-  EXPECT_EQ(calls[2].args[1], c.n);  // n rows
-  EXPECT_EQ(calls[2].args[2], 1);    // one column
-  EXPECT_EQ(calls[3].args[1], c.scratch_bytes);
-  EXPECT_EQ(calls[4].args[0], 1);
-  EXPECT_EQ(calls[6].args[0], calls[3].args[0]);
-  EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
-  EXPECT_TRUE(host_.messages.empty());
+  expect_successful_call(c.n, 1, c.scratch_bytes);  // n x 1
 }
 
 TEST_P(IfftServices, RelocationChangesNoBit) {
@@ -164,10 +137,6 @@ struct StatusCase {
   Services services;
 };
 
-refhost::Faults refuse() { refhost::Faults f; f.refuse_argument = true; return f; }
-refhost::Faults no_result() { refhost::Faults f; f.fail_create_result = true; return f; }
-refhost::Faults no_block() { refhost::Faults f; f.fail_alloc = true; return f; }
-
 const StatusCase kStatuses[] = {
     {"no_data", 3, 2, -1, false, 0, {}, KELI_STATUS_NO_DATA, {kGet}},
     {"no_data_before_type", 3, 2, 0, false, 0, {}, KELI_STATUS_NO_DATA, {kGet}},
@@ -204,6 +173,8 @@ TEST_P(IfftStatus, StatusAndServicesReached) {
   Matrix result;
   EXPECT_EQ(call("IFFT", argument, &result), c.status);
   EXPECT_EQ(services(), c.services);
+  // Each stub marks its group before the routine runs, also when it then fails.
+  EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
   EXPECT_TRUE(host_.messages.empty());
 }
 

@@ -74,6 +74,39 @@ inline std::pair<long double, long double> dft_bin(const std::vector<double> &x,
   return {re, im};
 }
 
+using Services = std::vector<std::pair<int32_t, int32_t>>;
+constexpr std::pair<int32_t, int32_t> kGet{KELI_GROUP_MATRIX, KELI_SERVICE_GET_ARGUMENT};
+constexpr std::pair<int32_t, int32_t> kCheck{KELI_GROUP_MATRIX, KELI_SERVICE_CHECK_ARGUMENT};
+constexpr std::pair<int32_t, int32_t> kCreate{KELI_GROUP_MATRIX, KELI_SERVICE_CREATE_RESULT};
+constexpr std::pair<int32_t, int32_t> kResultData{KELI_GROUP_MATRIX, KELI_SERVICE_RESULT_DATA};
+constexpr std::pair<int32_t, int32_t> kAlloc{KELI_GROUP_MATRIX, KELI_SERVICE_ALLOC};
+constexpr std::pair<int32_t, int32_t> kFree{KELI_GROUP_MATRIX, KELI_SERVICE_FREE};
+constexpr std::pair<int32_t, int32_t> kNote{KELI_GROUP_SYSTEM, KELI_SERVICE_NOTE};
+constexpr std::pair<int32_t, int32_t> kFatal{KELI_GROUP_SYSTEM, KELI_SERVICE_FATAL};
+
+
+// Fault sets for the status tables.
+inline refhost::Faults refuse() { refhost::Faults f; f.refuse_argument = true; return f; }
+inline refhost::Faults no_result() { refhost::Faults f; f.fail_create_result = true; return f; }
+inline refhost::Faults no_block() { refhost::Faults f; f.fail_alloc = true; return f; }
+
+// Transform lengths on each side of every method boundary, with the scratch
+// bytes the method asks the host for.
+struct MethodCase {
+  int n;
+  int32_t scratch_bytes;
+};
+
+inline const MethodCase kMethods[] = {
+    {2, 32},      // power of two, L = 1
+    {3, 32},      // direct
+    {6, 256},     // even length, E = 8
+    {99, 800},    // direct, largest
+    {100, 4096},  // even length, E = 128
+    {101, 8192},  // odd length, chirp-z of 256
+    {128, 1040},  // power of two
+};
+
 // The host with the module loaded, and the checks every test ends with.
 class ModuleTest : public ::testing::Test {
  protected:
@@ -107,17 +140,25 @@ class ModuleTest : public ::testing::Test {
     return s;
   }
 
+  // A successful call that took a scratch block: the services in their exact
+  // order, and the arguments that tie them together.
+  void expect_successful_call(int32_t rows, int32_t cols, int32_t scratch_bytes) {
+    ASSERT_EQ(services(), (Services{kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}));
+    const auto &calls = host_.calls;
+    EXPECT_EQ(calls[1].args[0], calls[0].args[0]);  // the same argument reference
+    EXPECT_EQ(calls[5].args[0], calls[0].args[0]);
+    EXPECT_EQ(calls[2].args[0], 1);                 // result number 1
+    EXPECT_EQ(calls[2].args[1], rows);
+    EXPECT_EQ(calls[2].args[2], cols);
+    EXPECT_EQ(calls[3].args[1], scratch_bytes);     // the block the method needs
+    EXPECT_EQ(calls[4].args[0], 1);
+    EXPECT_EQ(calls[6].args[0], calls[3].args[0]);  // frees the variable it filled
+    EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
+    EXPECT_EQ(host_.use_marks[KELI_GROUP_SYSTEM], 0);
+    EXPECT_TRUE(host_.messages.empty());
+  }
+
   refhost::Host host_;
 };
-
-using Services = std::vector<std::pair<int32_t, int32_t>>;
-constexpr std::pair<int32_t, int32_t> kGet{KELI_GROUP_MATRIX, KELI_SERVICE_GET_ARGUMENT};
-constexpr std::pair<int32_t, int32_t> kCheck{KELI_GROUP_MATRIX, KELI_SERVICE_CHECK_ARGUMENT};
-constexpr std::pair<int32_t, int32_t> kCreate{KELI_GROUP_MATRIX, KELI_SERVICE_CREATE_RESULT};
-constexpr std::pair<int32_t, int32_t> kResultData{KELI_GROUP_MATRIX, KELI_SERVICE_RESULT_DATA};
-constexpr std::pair<int32_t, int32_t> kAlloc{KELI_GROUP_MATRIX, KELI_SERVICE_ALLOC};
-constexpr std::pair<int32_t, int32_t> kFree{KELI_GROUP_MATRIX, KELI_SERVICE_FREE};
-constexpr std::pair<int32_t, int32_t> kNote{KELI_GROUP_SYSTEM, KELI_SERVICE_NOTE};
-constexpr std::pair<int32_t, int32_t> kFatal{KELI_GROUP_SYSTEM, KELI_SERVICE_FATAL};
 
 }  // namespace kelitest
