@@ -68,6 +68,19 @@ inline std::vector<std::string> child_environment() {
   return env;
 }
 
+// The command that runs a program built for this target: empty when it runs
+// as it is, otherwise the emulator and its options (KELHOST_EMULATOR, set by
+// the build from CMAKE_CROSSCOMPILING_EMULATOR, split at blanks). The child
+// runs the way CTest runs this test, whether or not the kernel could run it.
+inline std::vector<std::string> emulator_prefix() {
+  std::vector<std::string> words;
+#ifdef KELHOST_EMULATOR
+  std::istringstream command(KELHOST_EMULATOR);
+  for (std::string word; command >> word;) words.push_back(word);
+#endif
+  return words;
+}
+
 // Runs program with args; standard input is stdin_text, or /dev/null when
 // there is none. stdout_path, when given, receives standard output instead
 // of Outcome::out (for outputs that a later run reads as its input).
@@ -91,9 +104,12 @@ inline Outcome run_program(const std::string &program, const std::vector<std::st
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
+  std::vector<std::string> words = emulator_prefix();
+  const bool emulated = !words.empty();
+  words.push_back(program);
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char *> argv;
-  argv.push_back(const_cast<char *>(program.c_str()));
-  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  for (std::string &w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   std::vector<std::string> env = child_environment();
   std::vector<char *> envp;
@@ -101,10 +117,14 @@ inline Outcome run_program(const std::string &program, const std::vector<std::st
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  // An emulator named without a folder is looked up on PATH; the program
+  // itself is always given by its path.
+  const int rc = emulated
+                     ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data())
+                     : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    run.err = std::string("cannot start ") + program + ": " + std::strerror(rc);
+    run.err = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
     return run;
   }
   int status = 0;
