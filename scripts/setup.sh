@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that kelifft builds, tests and benchmarks with.
+# Installs the Debian packages that kelifft builds, tests and benchmarks with,
+# on x86-64 and, through the multilib compilers and qemu-i386, on i386.
 # Idempotent: installs only what is missing, and asks apt for nothing otherwise.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   libbenchmark-dev
   libfftw3-dev libkissfft-dev
   binutils
+  g++-multilib googletest qemu-user
 )
 
 missing=()

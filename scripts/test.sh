@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
 # Everything a fresh machine needs to pass the whole suite: set-up, configure,
-# build, test. Usage: scripts/test.sh [preset]   (default: "default"; "asan")
+# build, test. Usage: scripts/test.sh [preset ...]
+# Without a preset it runs "default" (x86-64), then "i386" (32-bit x86, the
+# tests under qemu-i386); "asan" is there to be named. Every preset named is
+# run, and the script fails when any of them failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:-default}
+if (($#)); then presets=("$@"); else presets=(default i386); fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/setup.sh
-cmake --preset "$preset"
-cmake --build --preset "$preset" -j "$jobs"
-ctest --preset "$preset" -j "$jobs"
+
+failed=()
+for preset in "${presets[@]}"; do
+  echo "== preset $preset"
+  if cmake --preset "$preset" &&
+     cmake --build --preset "$preset" -j "$jobs" &&
+     ctest --preset "$preset" -j "$jobs"; then
+    :
+  else
+    failed+=("$preset")
+  fi
+done
+
+if ((${#failed[@]})); then
+  echo "test.sh: failed: ${failed[*]}"
+  exit 1
+fi
