@@ -60,16 +60,41 @@ inline std::vector<double> random_signal(int n, uint32_t seed) {
   return x;
 }
 
+// cosl and sinl of 2 pi r/n for r = 0 .. n-1, made once per length and kept
+// for the next bin of the same length: the oracle's sums then cost a table
+// read a term instead of two long-double transcendentals (which an emulated
+// i386 computes in software, slowly). Tests of one program run one at a time.
+struct UnitRoots {
+  int64_t n = 0;
+  std::vector<long double> cos, sin;
+};
+
+inline const UnitRoots &unit_roots(int64_t n) {
+  static UnitRoots roots;
+  if (roots.n != n) {
+    const long double two_pi_n = 2.0L * 3.141592653589793238462643383279503L / n;
+    roots.cos.resize(static_cast<size_t>(n));
+    roots.sin.resize(static_cast<size_t>(n));
+    for (int64_t r = 0; r < n; ++r) {
+      const long double a = two_pi_n * static_cast<long double>(r);
+      roots.cos[static_cast<size_t>(r)] = cosl(a);
+      roots.sin[static_cast<size_t>(r)] = sinl(a);
+    }
+    roots.n = n;
+  }
+  return roots;
+}
+
 // X[k] = sum_j x[j] e^{+2 pi i jk/n} in long double, the index reduced mod n
 // before the angle so the angle itself carries no large-argument error.
 inline std::pair<long double, long double> dft_bin(const std::vector<double> &x, int64_t k) {
   const int64_t n = static_cast<int64_t>(x.size());
-  const long double two_pi_n = 2.0L * 3.141592653589793238462643383279503L / n;
+  const UnitRoots &w = unit_roots(n);
   long double re = 0, im = 0;
   for (int64_t j = 0; j < n; ++j) {
-    const long double a = two_pi_n * static_cast<long double>((j * k) % n);
-    re += x[j] * cosl(a);
-    im += x[j] * sinl(a);
+    const size_t r = static_cast<size_t>((j * k) % n);
+    re += x[j] * w.cos[r];
+    im += x[j] * w.sin[r];
   }
   return {re, im};
 }
