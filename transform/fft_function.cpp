@@ -70,11 +70,10 @@ int32_t transform_forward(int n, const transform_call &s) {
 
 extern "C" int32_t fft_function(const int32_t *argument_reference) {
   const int32_t argument = *argument_reference;
-  int32_t rows = 0, cols = 0, type = 0;
-  double *data = nullptr;
-  host_get_argument(argument, &rows, &cols, &type, &data);
-  if (data == nullptr) return KELI_STATUS_NO_DATA;
-  if (type >= 0) return KELI_STATUS_NOT_NUMERIC;
+  int32_t rows = 0, cols = 0;
+  const double *data = nullptr;
+  const int32_t fetched = fetch_numeric_argument(argument, &rows, &cols, &data);
+  if (fetched != KELI_STATUS_OK) return fetched;
   const int n = max_int(rows, cols);
   if (min_int(rows, cols) != 1 || n < 2) return KELI_STATUS_SHAPE;
   if (host_check_argument(argument) != 0) return KELI_STATUS_REFUSED;

@@ -88,11 +88,10 @@ int32_t transform_inverse(int n, const transform_call &s) {
 
 extern "C" int32_t ifft_function(const int32_t *argument_reference) {
   const int32_t argument = *argument_reference;
-  int32_t rows = 0, cols = 0, type = 0;
-  double *data = nullptr;
-  host_get_argument(argument, &rows, &cols, &type, &data);
-  if (data == nullptr) return KELI_STATUS_NO_DATA;
-  if (type >= 0) return KELI_STATUS_NOT_NUMERIC;
+  int32_t rows = 0, cols = 0;
+  const double *data = nullptr;
+  const int32_t fetched = fetch_numeric_argument(argument, &rows, &cols, &data);
+  if (fetched != KELI_STATUS_OK) return fetched;
   if (cols != 2) return KELI_STATUS_SHAPE;
   if (host_check_argument(argument) != 0) return KELI_STATUS_REFUSED;
   if (rows < 1) return KELI_STATUS_SHAPE;  // no coefficient to read
@@ -110,8 +109,7 @@ extern "C" int32_t ifft_function(const int32_t *argument_reference) {
   if (y == nullptr) return KELI_STATUS_NO_MEMORY;
   if (n == 1) {
     // One coefficient: the sequence is its real part. No scratch is needed.
-    host_get_argument(argument, &rows, &cols, &type, &data);
-    y[0] = data[0];
+    y[0] = refetch_argument(argument)[0];
     return KELI_STATUS_OK;
   }
 

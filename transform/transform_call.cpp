@@ -3,6 +3,24 @@
 #include "module/host_abi.h"
 #include "module/host_bridge.h"
 
+int32_t fetch_numeric_argument(int32_t argument, int32_t *rows, int32_t *cols,
+                               const double **data) {
+  int32_t type = 0;
+  double *values = nullptr;
+  host_get_argument(argument, rows, cols, &type, &values);
+  *data = values;
+  if (values == nullptr) return KELI_STATUS_NO_DATA;
+  if (type >= 0) return KELI_STATUS_NOT_NUMERIC;
+  return KELI_STATUS_OK;
+}
+
+const double *refetch_argument(int32_t argument) {
+  int32_t rows = 0, cols = 0, type = 0;
+  double *values = nullptr;
+  host_get_argument(argument, &rows, &cols, &type, &values);
+  return values;
+}
+
 int32_t begin_transform(int32_t argument, int n, transform_call *call) {
   const int planned = plan_transform(n, &call->plan);
   if (planned == PLAN_BOUND_FAILED) return KELI_STATUS_BOUND;
@@ -20,9 +38,6 @@ int32_t begin_transform(int32_t argument, int n, transform_call *call) {
   call->work_im = work ? call->block + 3 * u : nullptr;
 
   call->result = host_result_data(1);
-  int32_t rows = 0, cols = 0, type = 0;
-  double *data = nullptr;
-  host_get_argument(argument, &rows, &cols, &type, &data);
-  call->argument = data;
+  call->argument = refetch_argument(argument);
   return KELI_STATUS_OK;
 }

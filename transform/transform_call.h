@@ -1,7 +1,9 @@
-// What one call of "FFT" or "IFFT" holds once its transform is planned: the
-// one scratch block from the host, divided into the plan's arrays (real,
-// imaginary, then the two chirp-z work arrays), the result's values and the
-// argument's values as the host delivers them after the allocation.
+// The steps with the host that "FFT" and "IFFT" share: fetching the argument,
+// and, once the result exists, planning the transform and obtaining its one
+// scratch block. A transform_call holds that block, divided into the plan's
+// arrays (real, imaginary, then the two chirp-z work arrays), the result's
+// values and the argument's values as the host delivers them after the
+// allocation.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,16 @@ struct transform_call {
   double *result;          // the result's values, from host_result_data(1)
   const double *argument;  // the argument's values, from a second fetch
 };
+
+// First fetch of the argument: its shape and values. Returns
+// KELI_STATUS_NO_DATA when it has no value, KELI_STATUS_NOT_NUMERIC when it
+// is not a numeric matrix, else KELI_STATUS_OK.
+[[nodiscard]] int32_t fetch_numeric_argument(int32_t argument, int32_t *rows, int32_t *cols,
+                                             const double **data);
+
+// The argument's values as the host delivers them now: result creation and
+// allocation may have moved them since the first fetch.
+[[nodiscard]] const double *refetch_argument(int32_t argument);
 
 // Plans the transform of length n, obtains its scratch block, then takes the
 // result's values and the argument afresh, since host_alloc may have moved

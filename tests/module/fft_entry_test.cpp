@@ -110,49 +110,26 @@ INSTANTIATE_TEST_SUITE_P(Methods, FftServices, ::testing::ValuesIn(kMethods),
                          [](const auto &info) { return "n" + std::to_string(info.param.n); });
 
 // Each status, in the order the checks run, with the services reached.
-struct StatusCase {
-  const char *name;
-  int32_t rows, cols, type;
-  bool has_data;
-  refhost::Faults faults;
-  int32_t status;
-  Services services;
-};
 
 const StatusCase kStatuses[] = {
-    {"no_data", 1, 4, -1, false, {}, KELI_STATUS_NO_DATA, {kGet}},
-    {"no_data_before_type", 1, 4, 0, false, {}, KELI_STATUS_NO_DATA, {kGet}},
-    {"type_zero", 1, 4, 0, true, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
-    {"type_positive", 1, 4, 7, true, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
-    {"type_before_shape", 2, 3, 0, true, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
-    {"one_by_one", 1, 1, -1, true, {}, KELI_STATUS_SHAPE, {kGet}},
-    {"two_by_three", 2, 3, -1, true, {}, KELI_STATUS_SHAPE, {kGet}},
-    {"empty_row", 1, 0, -1, true, {}, KELI_STATUS_SHAPE, {kGet}},
-    {"shape_before_refusal", 2, 2, -1, true, refuse(), KELI_STATUS_SHAPE, {kGet}},
-    {"refused", 1, 4, -1, true, refuse(), KELI_STATUS_REFUSED, {kGet, kCheck}},
-    {"no_result", 4, 1, -1, true, no_result(), KELI_STATUS_NO_MEMORY, {kGet, kCheck, kCreate}},
-    {"no_block", 4, 1, -1, true, no_block(), KELI_STATUS_NO_MEMORY,
+    {"no_data", 1, 4, -1, false, 1.5, {}, KELI_STATUS_NO_DATA, {kGet}},
+    {"no_data_before_type", 1, 4, 0, false, 1.5, {}, KELI_STATUS_NO_DATA, {kGet}},
+    {"type_zero", 1, 4, 0, true, 1.5, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
+    {"type_positive", 1, 4, 7, true, 1.5, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
+    {"type_before_shape", 2, 3, 0, true, 1.5, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
+    {"one_by_one", 1, 1, -1, true, 1.5, {}, KELI_STATUS_SHAPE, {kGet}},
+    {"two_by_three", 2, 3, -1, true, 1.5, {}, KELI_STATUS_SHAPE, {kGet}},
+    {"empty_row", 1, 0, -1, true, 1.5, {}, KELI_STATUS_SHAPE, {kGet}},
+    {"shape_before_refusal", 2, 2, -1, true, 1.5, refuse(), KELI_STATUS_SHAPE, {kGet}},
+    {"refused", 1, 4, -1, true, 1.5, refuse(), KELI_STATUS_REFUSED, {kGet, kCheck}},
+    {"no_result", 4, 1, -1, true, 1.5, no_result(), KELI_STATUS_NO_MEMORY, {kGet, kCheck, kCreate}},
+    {"no_block", 4, 1, -1, true, 1.5, no_block(), KELI_STATUS_NO_MEMORY,
      {kGet, kCheck, kCreate, kAlloc}},
 };
 
 class FftStatus : public ModuleTest, public ::testing::WithParamInterface<StatusCase> {};
 
-TEST_P(FftStatus, StatusAndServicesReached) {
-  const StatusCase &c = GetParam();
-  Matrix argument;
-  argument.rows = c.rows;
-  argument.cols = c.cols;
-  argument.type = c.type;
-  argument.has_data = c.has_data;
-  argument.values.assign(static_cast<size_t>(c.rows) * c.cols, 1.5);
-  host_.faults = c.faults;
-  Matrix result;
-  EXPECT_EQ(call("FFT", argument, &result), c.status);
-  EXPECT_EQ(services(), c.services);
-  // Each stub marks its group before the routine runs, also when it then fails.
-  EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
-  EXPECT_TRUE(host_.messages.empty());
-}
+TEST_P(FftStatus, StatusAndServicesReached) { expect_status("FFT", GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, FftStatus, ::testing::ValuesIn(kStatuses),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -127,15 +127,6 @@ TEST_F(ModuleTest, IfftOfOneRowNeedsNoScratch) {
   EXPECT_EQ(result.values[0], -2.5);
 }
 
-struct StatusCase {
-  const char *name;
-  int32_t rows, cols, type;
-  bool has_data;
-  double last_imaginary;
-  refhost::Faults faults;
-  int32_t status;
-  Services services;
-};
 
 const StatusCase kStatuses[] = {
     {"no_data", 3, 2, -1, false, 0, {}, KELI_STATUS_NO_DATA, {kGet}},
@@ -160,23 +151,7 @@ const StatusCase kStatuses[] = {
 
 class IfftStatus : public ModuleTest, public ::testing::WithParamInterface<StatusCase> {};
 
-TEST_P(IfftStatus, StatusAndServicesReached) {
-  const StatusCase &c = GetParam();
-  Matrix argument;
-  argument.rows = c.rows;
-  argument.cols = c.cols;
-  argument.type = c.type;
-  argument.has_data = c.has_data;
-  argument.values.assign(static_cast<size_t>(c.rows) * c.cols, 1.5);
-  if (!argument.values.empty()) argument.values.back() = c.last_imaginary;
-  host_.faults = c.faults;
-  Matrix result;
-  EXPECT_EQ(call("IFFT", argument, &result), c.status);
-  EXPECT_EQ(services(), c.services);
-  // Each stub marks its group before the routine runs, also when it then fails.
-  EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
-  EXPECT_TRUE(host_.messages.empty());
-}
+TEST_P(IfftStatus, StatusAndServicesReached) { expect_status("IFFT", GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, IfftStatus, ::testing::ValuesIn(kStatuses),
                          [](const auto &info) { return std::string(info.param.name); });

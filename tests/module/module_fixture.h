@@ -132,6 +132,18 @@ inline const MethodCase kMethods[] = {
     {128, 1040},  // power of two
 };
 
+// One row of a status table: an argument of a shape, type and presence, the
+// faults the host injects, the status expected and the services reached.
+struct StatusCase {
+  const char *name;
+  int32_t rows, cols, type;
+  bool has_data;
+  double last_value;  // the argument's last value (IFFT: the last imaginary part)
+  refhost::Faults faults;
+  int32_t status;
+  Services services;
+};
+
 // The host with the module loaded, and the checks every test ends with.
 class ModuleTest : public ::testing::Test {
  protected:
@@ -180,6 +192,24 @@ class ModuleTest : public ::testing::Test {
     EXPECT_EQ(calls[6].args[0], calls[3].args[0]);  // frees the variable it filled
     EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
     EXPECT_EQ(host_.use_marks[KELI_GROUP_SYSTEM], 0);
+    EXPECT_TRUE(host_.messages.empty());
+  }
+
+  // Calls `name` on the row's argument with the row's faults.
+  void expect_status(const std::string &name, const StatusCase &c) {
+    refhost::Matrix argument;
+    argument.rows = c.rows;
+    argument.cols = c.cols;
+    argument.type = c.type;
+    argument.has_data = c.has_data;
+    argument.values.assign(static_cast<size_t>(c.rows) * c.cols, 1.5);
+    if (!argument.values.empty()) argument.values.back() = c.last_value;
+    host_.faults = c.faults;
+    refhost::Matrix result;
+    EXPECT_EQ(call(name, argument, &result), c.status);
+    EXPECT_EQ(services(), c.services);
+    // Each stub marks its group before the routine runs, also when it then fails.
+    EXPECT_EQ(host_.use_marks[KELI_GROUP_MATRIX], 1);
     EXPECT_TRUE(host_.messages.empty());
   }
 
