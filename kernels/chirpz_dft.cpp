@@ -15,16 +15,14 @@
 // are pinned to; keep it.
 #include "kernels/chirpz_dft.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "kernels/fft_pow2.h"
+#include "numeric/constants.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;  // 400921FB54442D18  pi
-static_assert(std::bit_cast<uint64_t>(kPi) == 0x400921FB54442D18u);
 
 constexpr int kOk = 0;
 constexpr int kTooShort = 1;       // m < 2, as fft_pow2 reports it

@@ -17,21 +17,39 @@
 // multiply-add; built with -ffp-contract=off), so that the bits depend only
 // on these operations and the C library's sine.
 #include "kernels/fft_pow2.h"
+#include "numeric/constants.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;  // 400921FB54442D18  pi
-static_assert(std::bit_cast<uint64_t>(kPi) == 0x400921FB54442D18u);
+// Work record: the arrays, the factor list and the span table of one call.
+struct fft_work {
+  double *re;
+  double *im;
+  int32_t factors[33];  // factors in pass order; only the first count are used
+  int32_t spans[kFftSpanCount];  // t[0 .. count]: spans that drive the reordering
+};
+
+// Pass state shared by the pass loop, the passes and the reordering.
+struct fft_pass_state {
+  double angle_base;      // +pi for direction >= 0, -pi for direction < 0
+  double step_versine;    // 2 sin^2(theta), theta = angle_base / span
+  double step_sine;       // sin(2 theta)
+  int32_t more_passes;    // 1 until the pass that leaves span 1
+  int32_t span;           // n, divided by each pass's factor; t[1] when reordering
+  int32_t unit_span;      // 1
+  int32_t length;         // n
+  int32_t last_index;     // n - 1
+  int32_t reorder_length; // n
+  int32_t positions[4];   // butterfly indices; the walk's two counters when reordering
+  int32_t kt;             // square-factor count
+};
+
 
 constexpr int kMaxFactors = 33;  // capacity of fft_work::factors
-constexpr int kSpanEntries = sizeof(fft_work::spans) / sizeof(fft_work::spans[0]);
-// 2^30 factors into 16 entries, and the span table then needs count + 1 = 17.
-static_assert(kSpanEntries >= 17, "the span table must serve n = 2^30");
 
 constexpr int kOk = 0;
 constexpr int kTooShort = 1;     // n < 2
@@ -103,6 +121,8 @@ int fft_factor(int n, int32_t factors[33], int32_t *kt) {
   }
   return count;
 }
+
+namespace {
 
 void fft_radix4_pass(fft_work *w, fft_pass_state *st, int direction) {
   double *re = w->re;
@@ -214,7 +234,6 @@ void fft_run_passes(fft_work *w, fft_pass_state *st, int count, int direction) {
     const double s = std::sin(theta);
     st->step_versine = s * (s + s);
     st->step_sine = std::sin(theta + theta);
-    st->factor = f;
     if (f == 2) {
       fft_radix2_pass(w, st);
     } else if (f == 4) {
@@ -294,9 +313,10 @@ void fft_reorder(fft_work *w, fft_pass_state *st, int count) {
     k = k - 1;
   } while (j < k);
   st->span = t[1];
-  st->factor = top;
   fft_reorder_swaps(w, st);
 }
+
+}  // namespace
 
 int fft_pow2(double *re, double *im, int n, int direction) {
   if (n < 2) return kTooShort;  // arrays untouched

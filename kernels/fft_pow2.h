@@ -16,41 +16,13 @@
 
 #include <cstdint>
 
-// Work record: the arrays, the factor list and the span table of one call.
-struct fft_work {
-  double *re;
-  double *im;
-  int32_t factors[33];  // factors in pass order; only the first count are used
-  int32_t spans[17];    // t[0 .. count]: spans that drive the reordering
-};
-
-// Pass state shared by the pass loop, the passes and the reordering.
-struct fft_pass_state {
-  double angle_base;      // +pi for direction >= 0, -pi for direction < 0
-  double step_versine;    // 2 sin^2(theta), theta = angle_base / span
-  double step_sine;       // sin(2 theta)
-  int32_t more_passes;    // 1 until the pass that leaves span 1
-  int32_t span;           // n, divided by each pass's factor; t[1] when reordering
-  int32_t unit_span;      // 1
-  int32_t length;         // n
-  int32_t last_index;     // n - 1
-  int32_t reorder_length; // n
-  int32_t factor;         // running factor; upper span-table index when reordering
-  int32_t positions[4];   // butterfly indices; the walk's two counters when reordering
-  int32_t kt;             // square-factor count
-};
+// Entries of the reordering's span table: 2^30 factors into 16 passes, and
+// the table holds one span more than there are factors.
+constexpr int kFftSpanCount = 17;
 
 [[nodiscard]] int fft_pow2(double *re, double *im, int n, int direction);
 
-// Internal operations, called in this order by fft_pow2; declared here so the
-// tests can check the factor lists.
-//
-// Palindromic factor list of 4s and 2s whose product is n. Returns the count
-// (0 on failure: n not a power of two, or more than 33 entries) and the
-// square-factor count through *kt.
+// Palindromic factor list of 4s and 2s whose product is n, in pass order.
+// Returns the count (0 on failure: n not a power of two, or more than 33
+// entries) and the square-factor count through *kt. Public for the tests.
 [[nodiscard]] int fft_factor(int n, int32_t factors[33], int32_t *kt);
-void fft_run_passes(fft_work *w, fft_pass_state *st, int count, int direction);
-void fft_radix4_pass(fft_work *w, fft_pass_state *st, int direction);
-void fft_radix2_pass(fft_work *w, fft_pass_state *st);
-void fft_reorder(fft_work *w, fft_pass_state *st, int count);
-void fft_reorder_swaps(fft_work *w, fft_pass_state *st);

@@ -14,16 +14,14 @@
 // The rotation recurrence is grouped differently from the one in fft_pow2 on
 // purpose; each keeps its own order of operations.
 #include "kernels/real_split_merge.h"
+#include "numeric/constants.h"
 
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;  // 400921FB54442D18  pi
-static_assert(std::bit_cast<uint64_t>(kPi) == 0x400921FB54442D18u);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // image-information block. A further call keeps the new context.
 #include <cstdint>
 
-#include "module/host_context.h"
+#include "host/host_context.h"
 #include "module/records.h"
 
 extern "C" __attribute__((visibility("default"))) const void *mcn_main(void *host_context,

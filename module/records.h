@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "module/host_abi.h"
+#include "host/host_abi.h"
 
 // The first of the two function-definition records ("FFT", then "IFFT"),
 // KELI_DEF_SIZE bytes apart.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "module/host_bridge.h"
-#include "module/host_context.h"
+#include "host/host_bridge.h"
+#include "host/host_context.h"
 #include "module/records.h"
 #include "transform/entries.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "module/host_abi.h"
+#include "host/host_abi.h"
 
 extern "C" void *module_query(int32_t kind);
 

@@ -32,7 +32,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "module/host_context.h"
+#include "host/host_context.h"
 
 namespace {
 

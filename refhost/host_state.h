@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "module/host_abi.h"
+#include "host/host_abi.h"
 #include "refhost/refhost.h"
 
 namespace refhost {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "module/host_abi.h"
+#include "host/host_abi.h"
 
 namespace refhost {
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "module/host_abi.h"
+#include "host/host_abi.h"
 
 namespace refhost {
 

@@ -6,16 +6,16 @@
 #include "kernels/chirpz_dft.h"
 #include "kernels/fft_pow2.h"
 #include "kernels/real_split_merge.h"
-#include "module/host_abi.h"
-#include "module/host_bridge.h"
+#include "host/host_abi.h"
+#include "host/host_bridge.h"
 #include "numeric/guarded_pow.h"
 #include "transform/direct_eval.h"
 #include "transform/entries.h"
 #include "transform/transform_call.h"
+#include "numeric/constants.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;  // 401921FB54442D18
 
 // Runs the plan's method forward on the argument; leaves the spectrum (twice
 // the spectrum for the two split methods) in s.re/s.im[0 .. np). Returns a

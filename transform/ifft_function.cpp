@@ -8,15 +8,15 @@
 #include "kernels/chirpz_dft.h"
 #include "kernels/fft_pow2.h"
 #include "kernels/real_split_merge.h"
-#include "module/host_abi.h"
-#include "module/host_bridge.h"
+#include "host/host_abi.h"
+#include "host/host_bridge.h"
 #include "transform/direct_eval.h"
 #include "transform/entries.h"
 #include "transform/transform_call.h"
+#include "numeric/constants.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;  // 401921FB54442D18
 
 // Nonzero in the sense of the length rule: a NaN is not.
 bool nonzero(double v) { return v < 0.0 || v > 0.0; }

@@ -1,7 +1,7 @@
 #include "transform/transform_call.h"
 
-#include "module/host_abi.h"
-#include "module/host_bridge.h"
+#include "host/host_abi.h"
+#include "host/host_bridge.h"
 
 int32_t fetch_numeric_argument(int32_t argument, int32_t *rows, int32_t *cols,
                                const double **data) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "module/host_abi.h"
+#include "host/host_abi.h"
 
 namespace {
 

@@ -129,7 +129,7 @@ TEST(FftFactorTest, EveryPowerOfTwoFactorsIntoAPalindrome) {
     }
     EXPECT_EQ(product, n) << "n = 2^" << e;
     EXPECT_TRUE(count == 2 * kt || count == 2 * kt + 1) << "n = 2^" << e;
-    EXPECT_LE(count + 1, static_cast<int>(sizeof(fft_work::spans) / sizeof(int32_t)))
+    EXPECT_LE(count + 1, kFftSpanCount)
         << "n = 2^" << e;
   }
 }

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "module/host_abi.h"
+#include "host/host_abi.h"
 #include "refhost/refhost.h"
 
 namespace kelitest {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <limits>
 
-#include "module/host_abi.h"
-#include "module/host_context.h"
+#include "host/host_abi.h"
+#include "host/host_context.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "module/host_abi.h"
+#include "host/host_abi.h"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/kernels/dft_oracle.h"
+#include "numeric/constants.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ using oracle::bits;
 using oracle::kEps;
 
 // The step 2*pi/n as the transform entries form it.
-constexpr double kTwoPi = 6.283185307179586;  // 401921FB54442D18  2*pi
 
 // Accuracy bound (error relative to sum |x|, per value). The recurrence
 // turns n times, each turn adding a few ulps of rounding. With the callers'

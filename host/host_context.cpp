@@ -1,8 +1,8 @@
-#include "module/host_context.h"
+#include "host/host_context.h"
 
 #include <cstring>
 
-#include "module/host_abi.h"
+#include "host/host_abi.h"
 
 namespace {
 void *g_host_context = nullptr;  // constant-initialised: loading runs nothing

@@ -1,7 +1,7 @@
-#include "module/host_bridge.h"
+#include "host/host_bridge.h"
 
-#include "module/host_abi.h"
-#include "module/host_context.h"
+#include "host/host_abi.h"
+#include "host/host_context.h"
 
 namespace {
 
