@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "refhost/refhost.h"
 #include "tests/kelhost/run_kelhost.h"
+#include "tests/support/random_values.h"
 
 namespace {
 
@@ -128,12 +128,8 @@ void expect_to_ten_digits(const std::vector<double> &got, const std::vector<doub
   }
 }
 
-std::vector<double> random_signal(std::size_t n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
-  std::vector<double> x(n);
-  for (double &v : x) v = dist(gen);
-  return x;
+std::vector<double> random_signal(std::size_t n, uint64_t seed) {
+  return support::random_values(n, seed);
 }
 
 // x written as C's %a writes it: exact, and by another hand than kelhost's.

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernels/dft_oracle.h"
+#include "tests/support/dft_oracle.h"
+#include "tests/support/bits.h"
 
 namespace {
 
-using oracle::bits;
+using support::bits;
 using oracle::kEps;
 
 // Accuracy bound of chirpz_dft (relative RMS against the exact DFT).
@@ -85,8 +86,8 @@ TEST_P(ChirpzOracleTest, MatchesLongDoubleDft) {
   const OracleRow &row = GetParam();
   const size_t m = static_cast<size_t>(row.m);
   const uint64_t seed = static_cast<uint64_t>(row.n * 31 + row.m + row.direction);
-  std::vector<double> re = oracle::random_values(m, seed);
-  std::vector<double> im = oracle::random_values(m, seed + 1);
+  std::vector<double> re = support::random_values(m, seed);
+  std::vector<double> im = support::random_values(m, seed + 1);
   const std::vector<double> re0 = re, im0 = im;
   std::vector<double> work_re(m), work_im(m);
   ASSERT_EQ(chirpz_dft(re.data(), im.data(), work_re.data(), work_im.data(), row.n, row.m,
@@ -107,8 +108,8 @@ TEST(ChirpzInputTest, PaddingAndWorkContentsAreIgnored) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (int direction : {1, -1}) {
     const int n = 13, m = 64;
-    const std::vector<double> x_re = oracle::random_values(n, 5);
-    const std::vector<double> x_im = oracle::random_values(n, 6);
+    const std::vector<double> x_re = support::random_values(n, 5);
+    const std::vector<double> x_im = support::random_values(n, 6);
     std::vector<double> re_a(m, 0.0), im_a(m, 0.0), wr_a(m, 0.0), wi_a(m, 0.0);
     std::vector<double> re_b(m, nan), im_b(m, nan), wr_b(m, nan), wi_b(m, nan);
     for (int i = 0; i < n; ++i) {
@@ -164,8 +165,8 @@ TEST(ChirpzEdgeTest, NonPowerOfTwoLengthLeavesThePremultipliedInput) {
   };
   for (const Row row : {Row{3, 6}, Row{5, 12}, Row{4, 7}}) {
     for (int direction : {1, -1}) {
-      const std::vector<double> x_re = oracle::random_values(row.n, 70);
-      const std::vector<double> x_im = oracle::random_values(row.n, 71);
+      const std::vector<double> x_re = support::random_values(row.n, 70);
+      const std::vector<double> x_im = support::random_values(row.n, 71);
       std::vector<double> re(row.m, 5.0), im(row.m, 5.0), work_re(row.m), work_im(row.m);
       for (int i = 0; i < row.n; ++i) {
         re[i] = x_re[i];
@@ -214,9 +215,9 @@ class ChirpzPreconditionTest : public testing::TestWithParam<PreconditionRow> {}
 TEST_P(ChirpzPreconditionTest, RefusedWithArraysUntouched) {
   const PreconditionRow &row = GetParam();
   const size_t size = row.m > 0 ? static_cast<size_t>(row.m) : 1;
-  const std::vector<double> re0 = oracle::random_values(size, 90);
-  const std::vector<double> im0 = oracle::random_values(size, 91);
-  const std::vector<double> w0 = oracle::random_values(size, 92);
+  const std::vector<double> re0 = support::random_values(size, 90);
+  const std::vector<double> im0 = support::random_values(size, 91);
+  const std::vector<double> w0 = support::random_values(size, 92);
   for (int direction : {1, -1}) {
     std::vector<double> re = re0, im = im0, work_re = w0, work_im = w0;
     EXPECT_EQ(

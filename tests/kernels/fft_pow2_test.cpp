@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernels/dft_oracle.h"
+#include "tests/support/dft_oracle.h"
+#include "tests/support/bits.h"
 
 namespace {
 
-using oracle::bits;
+using support::bits;
 using oracle::kEps;
 
 // Accuracy bound of fft_pow2 (relative RMS against the exact DFT). Two parts:
@@ -154,8 +155,8 @@ class FftRefusalTest : public testing::TestWithParam<RefusalRow> {};
 TEST_P(FftRefusalTest, CodeAndArraysUntouched) {
   const RefusalRow &row = GetParam();
   const size_t size = row.n > 16 ? static_cast<size_t>(row.n) : 16;
-  const std::vector<double> re0 = oracle::random_values(size, 11);
-  const std::vector<double> im0 = oracle::random_values(size, 12);
+  const std::vector<double> re0 = support::random_values(size, 11);
+  const std::vector<double> im0 = support::random_values(size, 12);
   std::vector<double> re = re0, im = im0;
   for (int direction : {1, -1}) {
     EXPECT_EQ(fft_pow2(re.data(), im.data(), row.n, direction), row.rc);
@@ -197,8 +198,8 @@ TEST_P(FftOracleTest, MatchesLongDoubleDft) {
   const int n = 1 << GetParam().log2n;
   const int direction = GetParam().direction;
   const uint64_t seed = static_cast<uint64_t>(100 * GetParam().log2n + direction + 1);
-  const std::vector<double> re0 = oracle::random_values(n, seed);
-  const std::vector<double> im0 = oracle::random_values(n, seed + 7);
+  const std::vector<double> re0 = support::random_values(n, seed);
+  const std::vector<double> im0 = support::random_values(n, seed + 7);
   std::vector<double> re = re0, im = im0;
   ASSERT_EQ(fft_pow2(re.data(), im.data(), n, direction), 0);
 
@@ -212,8 +213,8 @@ TEST_P(FftOracleTest, RoundTripGivesNTimesInput) {
   const int n = 1 << GetParam().log2n;
   const int direction = GetParam().direction;
   const uint64_t seed = static_cast<uint64_t>(300 * GetParam().log2n + direction + 5);
-  const std::vector<double> re0 = oracle::random_values(n, seed);
-  const std::vector<double> im0 = oracle::random_values(n, seed + 1);
+  const std::vector<double> re0 = support::random_values(n, seed);
+  const std::vector<double> im0 = support::random_values(n, seed + 1);
   std::vector<double> re = re0, im = im0;
   ASSERT_EQ(fft_pow2(re.data(), im.data(), n, direction), 0);
   ASSERT_EQ(fft_pow2(re.data(), im.data(), n, -direction), 0);
@@ -236,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FftOracleTest, testing::ValuesIn(length_rows()
 // above instead.)
 TEST(FftLargeTest, OneMillionPoints) {
   const int n = 1 << 20;
-  const std::vector<double> re0 = oracle::random_values(n, 2020);
-  const std::vector<double> im0 = oracle::random_values(n, 2021);
+  const std::vector<double> re0 = support::random_values(n, 2020);
+  const std::vector<double> im0 = support::random_values(n, 2021);
   std::vector<double> re = re0, im = im0;
   ASSERT_EQ(fft_pow2(re.data(), im.data(), n, +1), 0);
 
@@ -279,8 +280,8 @@ TEST_P(FftDirectionTest, SameBitsAsUnitDirection) {
   const DirectionRow &row = GetParam();
   // Lengths covering radix-2 only, radix-4 only, and mixed lists.
   for (int n : {2, 4, 8, 16, 32, 64, 128, 1024, 8192}) {
-    const std::vector<double> re0 = oracle::random_values(n, 40 + n);
-    const std::vector<double> im0 = oracle::random_values(n, 41 + n);
+    const std::vector<double> re0 = support::random_values(n, 40 + n);
+    const std::vector<double> im0 = support::random_values(n, 41 + n);
     std::vector<double> re_a = re0, im_a = im0, re_b = re0, im_b = im0;
     ASSERT_EQ(fft_pow2(re_a.data(), im_a.data(), n, row.direction), 0);
     ASSERT_EQ(fft_pow2(re_b.data(), im_b.data(), n, row.same_as), 0);
@@ -323,7 +324,7 @@ TEST(FftHandTest, ImpulseAtZeroGivesExactOnes) {
       ASSERT_EQ(fft_pow2(re.data(), im.data(), n, direction), 0);
       for (int k = 0; k < n; ++k) {
         ASSERT_EQ(re[k], 1.0) << "n = " << n << ", k = " << k;
-        ASSERT_TRUE(oracle::is_zero_bits(im[k])) << "n = " << n << ", k = " << k;
+        ASSERT_TRUE(support::is_zero_bits(im[k])) << "n = " << n << ", k = " << k;
       }
     }
   }
@@ -338,10 +339,10 @@ TEST(FftHandTest, ImpulseAtOneGivesTheUnitRoots) {
       std::vector<double> re(n, 0.0), im(n, 0.0);
       re[1] = 1.0;
       ASSERT_EQ(fft_pow2(re.data(), im.data(), n, direction), 0);
-      const auto w = oracle::unit_roots(n, direction);
       for (int k = 0; k < n; ++k) {
-        ASSERT_NEAR(re[k], static_cast<double>(w[k].real()), fft_bound(n)) << "n = " << n << ", k = " << k;
-        ASSERT_NEAR(im[k], static_cast<double>(w[k].imag()), fft_bound(n)) << "n = " << n << ", k = " << k;
+        const oracle::cld w = oracle::unit_root(n, direction, k);
+        ASSERT_NEAR(re[k], static_cast<double>(w.real()), fft_bound(n)) << "n = " << n << ", k = " << k;
+        ASSERT_NEAR(im[k], static_cast<double>(w.imag()), fft_bound(n)) << "n = " << n << ", k = " << k;
       }
     }
   }

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernels/dft_oracle.h"
+#include "tests/support/dft_oracle.h"
+#include "tests/support/bits.h"
 
 namespace {
 
-using oracle::bits;
+using support::bits;
 using oracle::cld;
 using oracle::kEps;
 
@@ -35,7 +36,7 @@ struct Packed {
 
 Packed packed_random(int n, uint64_t seed) {
   Packed p;
-  p.x = oracle::random_values(2 * static_cast<size_t>(n), seed);
+  p.x = support::random_values(2 * static_cast<size_t>(n), seed);
   for (int j = 0; j < n; ++j) {
     p.z_re.push_back(p.x[2 * j]);
     p.z_im.push_back(p.x[2 * j + 1]);
@@ -70,8 +71,8 @@ TEST_P(SplitMergeTest, SplitGivesTwiceTheRealSpectrum) {
             split_bound(n));
 
   // DC and the top frequency of a real sequence are real: exact zeros.
-  EXPECT_TRUE(oracle::is_zero_bits(im[0])) << im[0];
-  EXPECT_TRUE(oracle::is_zero_bits(im[n])) << im[n];
+  EXPECT_TRUE(support::is_zero_bits(im[0])) << im[0];
+  EXPECT_TRUE(support::is_zero_bits(im[n])) << im[n];
 
   // Even n: the middle index is its own mirror and must still be 2*X[n/2].
   if (n % 2 == 0) {
@@ -102,13 +103,13 @@ TEST_P(SplitMergeTest, MergeGivesTwiceThePackedTransform) {
 // are (they need not come from a transform).
 TEST_P(SplitMergeTest, SplitThenMergeGivesFourTimesTheInput) {
   const int n = GetParam();
-  std::vector<double> re = oracle::random_values(n + 1, 900 + n);
-  std::vector<double> im = oracle::random_values(n + 1, 901 + n);
+  std::vector<double> re = support::random_values(n + 1, 900 + n);
+  std::vector<double> im = support::random_values(n + 1, 901 + n);
   const std::vector<double> re0 = re, im0 = im;
 
   real_split_merge(re.data(), im.data(), n, +1);
-  EXPECT_TRUE(oracle::is_zero_bits(im[0])) << im[0];
-  EXPECT_TRUE(oracle::is_zero_bits(im[n])) << im[n];
+  EXPECT_TRUE(support::is_zero_bits(im[0])) << im[0];
+  EXPECT_TRUE(support::is_zero_bits(im[n])) << im[n];
   real_split_merge(re.data(), im.data(), n, -1);
 
   std::vector<cld> want;
@@ -159,10 +160,10 @@ TEST_P(SplitMergeStrideTest, SameBitsAsUnitStride) {
   const int n = GetParam().n;
   const int stride = GetParam().stride;
   for (int sign : {1, -1}) {
-    std::vector<double> re = oracle::random_values(n + 1, 40 + n);
-    std::vector<double> im = oracle::random_values(n + 1, 41 + n);
+    std::vector<double> re = support::random_values(n + 1, 40 + n);
+    std::vector<double> im = support::random_values(n + 1, 41 + n);
     const size_t wide = static_cast<size_t>(n) * stride + 1;
-    const std::vector<double> filler = oracle::random_values(wide, 42 + n);
+    const std::vector<double> filler = support::random_values(wide, 42 + n);
     std::vector<double> re_s = filler, im_s = filler;
     for (int j = 0; j <= n; ++j) {
       re_s[static_cast<size_t>(j) * stride] = re[j];
@@ -212,8 +213,8 @@ class SplitMergeRefusalTest : public testing::TestWithParam<RefusalRow> {};
 
 TEST_P(SplitMergeRefusalTest, ArraysUntouched) {
   const RefusalRow &row = GetParam();
-  const std::vector<double> re0 = oracle::random_values(16, 3);
-  const std::vector<double> im0 = oracle::random_values(16, 4);
+  const std::vector<double> re0 = support::random_values(16, 3);
+  const std::vector<double> im0 = support::random_values(16, 4);
   std::vector<double> re = re0, im = im0;
   real_split_merge(re.data(), im.data(), row.n, row.direction);
   for (size_t i = 0; i < re.size(); ++i) {

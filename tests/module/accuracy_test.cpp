@@ -93,9 +93,9 @@ class LargeAccuracy : public Accuracy, public ::testing::WithParamInterface<int>
 TEST_P(LargeAccuracy, SampledBinsAndFullRoundTrip) {
   const int n = GetParam();
   std::vector<int64_t> bins = {0, 1, 2, n / 2 - 1, n / 2};
-  std::mt19937 gen(n);
-  std::uniform_int_distribution<int64_t> pick(0, n / 2);
-  for (int i = 0; i < 60; ++i) bins.push_back(pick(gen));
+  for (int64_t k : support::random_indices(60, n / 2 + 1, static_cast<uint64_t>(n))) {
+    bins.push_back(k);
+  }
   check_length(n, bins);
 }
 

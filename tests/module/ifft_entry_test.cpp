@@ -77,13 +77,9 @@ TEST_F(ModuleTest, IfftIgnoresDcImaginaryPartForOddLengths) {
 // The half spectrum of a random real signal of length n, as FFT would give
 // it: for odd n the last imaginary part is nonzero, for even n zero.
 Matrix spectrum_of_length(int n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  const std::vector<double> v = support::random_values(2 * static_cast<size_t>(n / 2 + 1), seed);
   Rows rows(n / 2 + 1);
-  for (auto &[re, im] : rows) {
-    re = dist(gen);
-    im = dist(gen);
-  }
+  for (size_t k = 0; k < rows.size(); ++k) rows[k] = {v[2 * k], v[2 * k + 1]};
   rows[0].second = 0.0;
   if (n % 2 == 0) rows.back().second = 0.0;
   return spectrum(rows);

@@ -1,5 +1,5 @@
 // What the module tests share: the built libkelifft.so loaded through the
-// reference host, ways to build arguments, and a long-double oracle.
+// reference host, ways to build arguments, and the tests' long-double oracle.
 //
 // Every test ends by checking the host's books: no scratch block left live,
 // no double free, no write through a stale pointer.
@@ -10,21 +10,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/host_abi.h"
 #include "refhost/refhost.h"
+#include "tests/support/bits.h"
+#include "tests/support/dft_oracle.h"
+#include "tests/support/random_values.h"
 
 namespace kelitest {
 
-inline uint64_t bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+using support::bits;
 
 inline refhost::Matrix column(const std::vector<double> &x) {
   refhost::Matrix m;
@@ -52,51 +50,15 @@ inline refhost::Matrix spectrum(const std::vector<std::pair<double, double>> &ro
   return m;
 }
 
-inline std::vector<double> random_signal(int n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
-  std::vector<double> x(n);
-  for (double &v : x) v = dist(gen);
-  return x;
+inline std::vector<double> random_signal(int n, uint64_t seed) {
+  return support::random_values(static_cast<size_t>(n), seed);
 }
 
-// cosl and sinl of 2 pi r/n for r = 0 .. n-1, made once per length and kept
-// for the next bin of the same length: the oracle's sums then cost a table
-// read a term instead of two long-double transcendentals (which an emulated
-// i386 computes in software, slowly). Tests of one program run one at a time.
-struct UnitRoots {
-  int64_t n = 0;
-  std::vector<long double> cos, sin;
-};
-
-inline const UnitRoots &unit_roots(int64_t n) {
-  static UnitRoots roots;
-  if (roots.n != n) {
-    const long double two_pi_n = 2.0L * 3.141592653589793238462643383279503L / n;
-    roots.cos.resize(static_cast<size_t>(n));
-    roots.sin.resize(static_cast<size_t>(n));
-    for (int64_t r = 0; r < n; ++r) {
-      const long double a = two_pi_n * static_cast<long double>(r);
-      roots.cos[static_cast<size_t>(r)] = cosl(a);
-      roots.sin[static_cast<size_t>(r)] = sinl(a);
-    }
-    roots.n = n;
-  }
-  return roots;
-}
-
-// X[k] = sum_j x[j] e^{+2 pi i jk/n} in long double, the index reduced mod n
-// before the angle so the angle itself carries no large-argument error.
+// X[k] = sum_j x[j] e^{+2 pi i jk/n} in long double, from the tests' oracle.
 inline std::pair<long double, long double> dft_bin(const std::vector<double> &x, int64_t k) {
-  const int64_t n = static_cast<int64_t>(x.size());
-  const UnitRoots &w = unit_roots(n);
-  long double re = 0, im = 0;
-  for (int64_t j = 0; j < n; ++j) {
-    const size_t r = static_cast<size_t>((j * k) % n);
-    re += x[j] * w.cos[r];
-    im += x[j] * w.sin[r];
-  }
-  return {re, im};
+  const oracle::cld X =
+      oracle::dft_bin(x.data(), nullptr, static_cast<int64_t>(x.size()), +1, k);
+  return {X.real(), X.imag()};
 }
 
 using Services = std::vector<std::pair<int32_t, int32_t>>;

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernels/dft_oracle.h"
+#include "tests/support/dft_oracle.h"
+#include "tests/support/bits.h"
 #include "numeric/constants.h"
 
 namespace {
 
-using oracle::bits;
+using support::bits;
 using oracle::kEps;
 
 // The step 2*pi/n as the transform entries form it.
@@ -117,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, IdftSingleSampleHandTest, testing::ValuesIn(kSamp
 
 TEST(DirectEvalInputTest, OutputsAreOverwrittenWhateverTheyHeld) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<double> x = oracle::random_values(9, 1);
-  const std::vector<double> im = oracle::random_values(9, 2);
+  const std::vector<double> x = support::random_values(9, 1);
+  const std::vector<double> im = support::random_values(9, 2);
   for (double prior : {0.0, nan, -1.0e300}) {
     double re_a = prior, im_a = prior, re_b = 0.0, im_b = 0.0;
     dft_single_frequency(x.data(), 9, 0.7, &re_a, &im_a);
@@ -135,8 +136,8 @@ TEST(DirectEvalInputTest, OutputsAreOverwrittenWhateverTheyHeld) {
 }
 
 TEST(DirectEvalInputTest, SampleDoesNotReadFrequencyZeroImaginaryPart) {
-  std::vector<double> re = oracle::random_values(6, 3);
-  std::vector<double> im_zero = oracle::random_values(6, 4);
+  std::vector<double> re = support::random_values(6, 3);
+  std::vector<double> im_zero = support::random_values(6, 4);
   std::vector<double> im_nan = im_zero;
   im_zero[0] = 0.0;
   im_nan[0] = std::numeric_limits<double>::quiet_NaN();
@@ -171,7 +172,7 @@ class DirectEvalOracleTest : public testing::TestWithParam<int> {};
 // frequency, against the DFT with the index reduced before the angle.
 TEST_P(DirectEvalOracleTest, FrequencyAsTheTransformUsesIt) {
   const int n = GetParam();
-  const std::vector<double> x = oracle::random_values(n, 10 + n);
+  const std::vector<double> x = support::random_values(n, 10 + n);
   const double d = kTwoPi / n;
   const int np = n / 2 + 1;
   const auto want = oracle::dft_bins(x.data(), nullptr, n, +1, oracle::all_bins(np));
@@ -188,8 +189,8 @@ TEST_P(DirectEvalOracleTest, FrequencyAsTheTransformUsesIt) {
 // with cos and sin of j*theta taken in long double.
 TEST_P(DirectEvalOracleTest, FrequencyAtRandomAngles) {
   const int n = GetParam();
-  const std::vector<double> x = oracle::random_values(n, 20 + n);
-  const std::vector<double> angles = oracle::random_values(8, 30 + n);
+  const std::vector<double> x = support::random_values(n, 20 + n);
+  const std::vector<double> angles = support::random_values(8, 30 + n);
   const double tol = direct_bound(n) * l1(x.data(), n);
   for (double u : angles) {
     for (double theta : {4.0 * u, 1.0e-3 * u}) {
@@ -211,15 +212,14 @@ TEST_P(DirectEvalOracleTest, FrequencyAtRandomAngles) {
 TEST_P(DirectEvalOracleTest, SampleAsTheInverseUsesIt) {
   const int n = GetParam();
   const int m = (n + 1) / 2;
-  const std::vector<double> re = oracle::random_values(m, 40 + n);
-  const std::vector<double> im = oracle::random_values(m, 50 + n);
+  const std::vector<double> re = support::random_values(m, 40 + n);
+  const std::vector<double> im = support::random_values(m, 50 + n);
   const double d = kTwoPi / n;
   const double tol = 2.0 * direct_bound(n) * (l1(re.data(), m) + l1(im.data(), m));
-  const auto w = oracle::unit_roots(n, +1);
   for (int t = 0; t < n; ++t) {
     long double wc = re[0], ws = 0.0L;
     for (int k = 1; k < m; ++k) {
-      const oracle::cld &e = w[static_cast<size_t>((k * t) % n)];
+      const oracle::cld e = oracle::unit_root(n, +1, (k * t) % n);
       wc += re[k] * e.real();
       ws += im[k] * e.imag();
     }
