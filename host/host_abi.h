@@ -126,29 +126,43 @@ enum {
   KELI_HOST_ERROR_VALUE = 368     /* byte offset of the double in the host record */
 };
 
-/* Service groups and numbers, one row a bridge stub: name, group, service.
- * The module expands it into its stubs; a host into its service tables. */
-#define KELI_HOST_STUBS(X)                                                   \
-  X(host_get_argument, 138, 15)   /* (ref, &rows, &cols, &type, &data)  */   \
-  X(host_check_argument, 138, 45) /* (ref) -> int, nonzero refuses       */  \
-  X(host_create_result, 138, 5)   /* (1, rows, cols) -> values or null   */  \
-  X(host_result_data, 138, 7)     /* (1) -> values                       */  \
-  X(host_alloc, 138, 10)          /* (&block, signed byte count)         */  \
-  X(host_free, 138, 12)           /* (&block)                            */  \
-  X(host_note, 30, 70)            /* (message code, message code)        */  \
-  X(host_fatal, 30, 4)            /* (message code, message code)        */
+/* Service groups: the directory slot of each group's service table. */
+enum {
+  KELI_GROUP_SYSTEM = 30,         /* messages                           */
+  KELI_GROUP_MATRIX = 138         /* arguments, results, scratch blocks */
+};
+
+/* The host services, one row a bridge stub: its name, the suffix of its
+ * KELI_SERVICE_ constant, its group, its service number, the kinds of its
+ * argument words ('i' an int, 'p' an address) and of its result word.
+ * This table is the one place where the numbers stand: the constants below,
+ * the module's stubs and a host's service tables and trace names are all
+ * expanded from it. */
+#define KELI_HOST_STUBS(X)                                                              \
+  /* name               constant        group           service args    result */     \
+  X(host_get_argument,   GET_ARGUMENT,   KELI_GROUP_MATRIX, 15, "ipppp", 'i')            \
+  X(host_check_argument, CHECK_ARGUMENT, KELI_GROUP_MATRIX, 45, "i",     'i')            \
+  X(host_create_result,  CREATE_RESULT,  KELI_GROUP_MATRIX,  5, "iii",   'p')            \
+  X(host_result_data,    RESULT_DATA,    KELI_GROUP_MATRIX,  7, "i",     'p')            \
+  X(host_alloc,          ALLOC,          KELI_GROUP_MATRIX, 10, "pi",    'i')            \
+  X(host_free,           FREE,           KELI_GROUP_MATRIX, 12, "p",     'i')            \
+  X(host_note,           NOTE,           KELI_GROUP_SYSTEM, 70, "ii",    'i')            \
+  X(host_fatal,          FATAL,          KELI_GROUP_SYSTEM,  4, "ii",    'i')
+/* Their arguments, in order:
+ *   host_get_argument    argument reference, &rows, &cols, &type code, &data
+ *   host_check_argument  argument reference; nonzero refuses it
+ *   host_create_result   result number 1, rows, cols; the values or null
+ *   host_result_data     result number 1; the values, wherever they are now
+ *   host_alloc           &block, signed byte count
+ *   host_free            &block
+ *   host_note            message code, message code; control comes back
+ *   host_fatal           message code, message code; control may come back */
 
 enum {
-  KELI_GROUP_MATRIX = 138,
-  KELI_GROUP_SYSTEM = 30,
-  KELI_SERVICE_GET_ARGUMENT = 15,
-  KELI_SERVICE_CHECK_ARGUMENT = 45,
-  KELI_SERVICE_CREATE_RESULT = 5,
-  KELI_SERVICE_RESULT_DATA = 7,
-  KELI_SERVICE_ALLOC = 10,
-  KELI_SERVICE_FREE = 12,
-  KELI_SERVICE_NOTE = 70,
-  KELI_SERVICE_FATAL = 4,
+#define KELI_SERVICE_NUMBER(name, id, group, service, arguments, result) \
+  KELI_SERVICE_##id = (service),
+  KELI_HOST_STUBS(KELI_SERVICE_NUMBER)
+#undef KELI_SERVICE_NUMBER
   KELI_SERVICE_TABLE_WORDS = 71   /* a table long enough for every service */
 };
 

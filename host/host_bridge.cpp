@@ -6,7 +6,7 @@
 namespace {
 
 // Group and service of every stub, from the table the hosts share.
-#define KELI_STUB_IDS(name, group, service)  \
+#define KELI_STUB_IDS(name, id, group, service, arguments, result) \
   constexpr int32_t name##_group = (group);  \
   constexpr int32_t name##_service = (service);
 KELI_HOST_STUBS(KELI_STUB_IDS)

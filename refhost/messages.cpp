@@ -68,42 +68,12 @@ struct ServiceShape {
   char result;
 };
 
-constexpr const char *shape_arguments(int32_t group, int32_t service) {
-  switch (group * 1000 + service) {
-    case 138015: return "ipppp";
-    case 138045: return "i";
-    case 138005: return "iii";
-    case 138007: return "i";
-    case 138010: return "pi";
-    case 138012: return "p";
-    case 30070: return "ii";
-    case 30004: return "ii";
-    default: return nullptr;
-  }
-}
-
-constexpr char shape_result(int32_t group, int32_t service) {
-  return (group == KELI_GROUP_MATRIX &&
-          (service == KELI_SERVICE_CREATE_RESULT || service == KELI_SERVICE_RESULT_DATA))
-             ? 'p'
-             : 'i';
-}
-
 constexpr ServiceShape kShapes[] = {
-#define REFHOST_SHAPE(name, group, service) \
-  {#name, group, service, shape_arguments(group, service), shape_result(group, service)},
+#define REFHOST_SHAPE(name, id, group, service, arguments, result) \
+  {#name, group, service, arguments, result},
     KELI_HOST_STUBS(REFHOST_SHAPE)
 #undef REFHOST_SHAPE
 };
-
-// Every stub row has a shape: a service added to the stub table without one
-// stops the build here.
-constexpr bool all_shaped() {
-  for (const ServiceShape &shape : kShapes)
-    if (shape.arguments == nullptr) return false;
-  return true;
-}
-static_assert(all_shaped(), "format_service_call needs the argument kinds of every service");
 
 std::string word_text(intptr_t word, char kind) {
   char text[32];

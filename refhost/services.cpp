@@ -281,7 +281,7 @@ void build_host_context(HostState &state) {
     for (int i = 0; i < KELI_SERVICE_TABLE_WORDS; ++i) table[i] = unexpected;
     table[kTableHostSlot] = reinterpret_cast<intptr_t>(&state);
   }
-#define REFHOST_SERVICE(name, group, service)        \
+#define REFHOST_SERVICE(name, id, group, service, arguments, result) \
   table_of_group(state, group)[service] =            \
       reinterpret_cast<intptr_t>(&routine<group, service, serve_##name>);
   KELI_HOST_STUBS(REFHOST_SERVICE)

@@ -145,7 +145,7 @@ TEST_F(Registration, NoTableMemoryRaisesTheFatalMessageThenNull) {
     EXPECT_EQ(host_.query(kind), nullptr) << kind;
     EXPECT_EQ(services(), (Services{kFatal})) << kind;
     ASSERT_EQ(host_.messages.size(), 1u);
-    EXPECT_EQ(host_.messages[0].code_a, 1016);
+    EXPECT_EQ(host_.messages[0].code_a, KELI_MSG_NO_TABLE_A);
     EXPECT_EQ(host_.messages[0].code_b, 0);
     EXPECT_EQ(host_.use_marks[KELI_GROUP_SYSTEM], 1);
   }
@@ -158,7 +158,7 @@ TEST(RegistrationOpen, AHostWithoutTableMemoryCannotRegister) {
   EXPECT_NE(refhost::host_open(host, KELIFFT_MODULE_PATH, &error), 0);
   EXPECT_FALSE(error.empty());
   ASSERT_FALSE(host.messages.empty());
-  EXPECT_EQ(host.messages[0].code_a, 1016);
+  EXPECT_EQ(host.messages[0].code_a, KELI_MSG_NO_TABLE_A);
   refhost::host_close(host);
 }
 

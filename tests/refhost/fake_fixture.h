@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "refhost/refhost.h"
-#include "tests/refhost/fake_module.h"
+#include "tests/support/fake_module.h"
 
 namespace refhost_test {
 

@@ -61,7 +61,13 @@ TEST_F(RefhostServices, CallsAreRecordedInOrderWithTheWordsTheStubPassed) {
 
   const struct {
     int32_t group, service;
-  } expected[] = {{138, 15}, {138, 45}, {138, 5}, {138, 7}, {138, 10}, {138, 12}, {30, 70}};
+  } expected[] = {{KELI_GROUP_MATRIX, KELI_SERVICE_GET_ARGUMENT},
+                  {KELI_GROUP_MATRIX, KELI_SERVICE_CHECK_ARGUMENT},
+                  {KELI_GROUP_MATRIX, KELI_SERVICE_CREATE_RESULT},
+                  {KELI_GROUP_MATRIX, KELI_SERVICE_RESULT_DATA},
+                  {KELI_GROUP_MATRIX, KELI_SERVICE_ALLOC},
+                  {KELI_GROUP_MATRIX, KELI_SERVICE_FREE},
+                  {KELI_GROUP_SYSTEM, KELI_SERVICE_NOTE}};
   ASSERT_EQ(host_.calls.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(host_.calls[i].group, expected[i].group) << i;

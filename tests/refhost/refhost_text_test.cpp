@@ -47,8 +47,8 @@ TEST(RefhostDescribeStatus, GivesEachCodeItsSentence) {
 }
 
 TEST(RefhostDescribeMessage, KnowsTheModulesPairsAndOnlyThose) {
-  EXPECT_EQ(refhost::describe_message(178, 188), "the transform kernel failed");
-  EXPECT_EQ(refhost::describe_message(1016, 0), "no memory for the module's registration tables");
+  EXPECT_EQ(refhost::describe_message(KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B), "the transform kernel failed");
+  EXPECT_EQ(refhost::describe_message(KELI_MSG_NO_TABLE_A, KELI_MSG_NO_TABLE_B), "no memory for the module's registration tables");
   EXPECT_EQ(refhost::describe_message(188, 178), "unknown message (188, 178)");
   EXPECT_EQ(refhost::describe_message(1016, 1), "unknown message (1016, 1)");
 }

@@ -1,6 +1,6 @@
 // The fake module (see fake_module.h). Its records are rebuilt by
 // fake_configure, so one library serves every loading case.
-#include "tests/refhost/fake_module.h"
+#include "tests/support/fake_module.h"
 
 #include <cstring>
 
@@ -20,8 +20,9 @@ unsigned char g_definitions[2 * KELI_DEF_SIZE];
 unsigned char g_static_table[KELI_DEFTAB_SIZE];
 const char g_notice[] = "fake module for the reference host's tests";
 
-fake::Step g_steps[fake::kMaxSteps];
-int g_step_count = 0;
+// The scripts of function 1 and, with kelifft_names, of function 2.
+fake::Step g_steps[2][fake::kMaxSteps];
+int g_step_count[2] = {0, 0};
 fake::Observation g_seen[fake::kMaxSteps];
 int g_seen_count = 0;
 int32_t g_last_reference = 0;
@@ -72,8 +73,12 @@ void *build_table(int32_t bytes) {
   return table;
 }
 
-int32_t run_script(const int32_t *reference);
+int32_t run_steps(const int32_t *reference, const fake::Step *steps, int count);
+int32_t run_script(const int32_t *reference) {
+  return run_steps(reference, g_steps[0], g_step_count[0]);
+}
 int32_t pair_function(const int32_t *reference) {
+  if (g_config.kelifft_names) return run_steps(reference, g_steps[1], g_step_count[1]);
   g_last_reference = *reference;
   return fake::kPairStatus;
 }
@@ -124,26 +129,27 @@ void build_records() {
   const keli_query_fn query = &module_query;
   put_word(g_control, KELI_MCB_QUERY, c.null_query ? nullptr : reinterpret_cast<const void *>(query));
 
-  put_text(g_definitions, KELI_DEF_NAME, KELI_DEF_NAME_SIZE, "SCRIPT", c.full_width_texts);
+  put_text(g_definitions, KELI_DEF_NAME, KELI_DEF_NAME_SIZE, c.kelifft_names ? "FFT" : "SCRIPT",
+           c.full_width_texts);
   put_u16(g_definitions, KELI_DEF_ARGUMENTS, 1);
   put_u16(g_definitions, KELI_DEF_RESULTS, 1);
   unsigned char *pair = g_definitions + KELI_DEF_SIZE;
-  put_text(pair, KELI_DEF_NAME, KELI_DEF_NAME_SIZE, "PAIR", false);
-  put_u16(pair, KELI_DEF_ARGUMENTS, 2);
-  put_u16(pair, KELI_DEF_RESULTS, 3);
+  put_text(pair, KELI_DEF_NAME, KELI_DEF_NAME_SIZE, c.kelifft_names ? "IFFT" : "PAIR", false);
+  put_u16(pair, KELI_DEF_ARGUMENTS, c.kelifft_names ? 1 : 2);
+  put_u16(pair, KELI_DEF_RESULTS, c.kelifft_names ? 1 : 3);
 
   put_u32(g_static_table, KELI_DEFTAB_COUNT, 2);
   put_word(g_static_table, KELI_DEFTAB_FIRST, g_definitions);
 }
 
-int32_t run_script(const int32_t *reference) {
+int32_t run_steps(const int32_t *reference, const fake::Step *steps, int count) {
   g_last_reference = *reference;
   g_seen_count = 0;
   double *data[fake::kSlots] = {};
   void *scratch[fake::kSlots] = {};
   double *result = nullptr;
-  for (int s = 0; s < g_step_count; ++s) {
-    const fake::Step &step = g_steps[s];
+  for (int s = 0; s < count; ++s) {
+    const fake::Step &step = steps[s];
     fake::Observation &seen = g_seen[g_seen_count++];
     seen = fake::Observation{};
     const auto a = static_cast<int>(step.a);
@@ -236,10 +242,14 @@ FAKE_EXPORT void fake_configure(const fake::Config *config) {
   build_records();
 }
 
-FAKE_EXPORT void fake_script(const fake::Step *steps, int count) {
-  g_step_count = count < fake::kMaxSteps ? count : fake::kMaxSteps;
-  for (int i = 0; i < g_step_count; ++i) g_steps[i] = steps[i];
+namespace {
+void set_script(int function, const fake::Step *steps, int count) {
+  g_step_count[function] = count < fake::kMaxSteps ? count : fake::kMaxSteps;
+  for (int i = 0; i < g_step_count[function]; ++i) g_steps[function][i] = steps[i];
 }
+}  // namespace
+
+FAKE_EXPORT void fake_script(const fake::Step *steps, int count) { set_script(0, steps, count); }
 
 FAKE_EXPORT const fake::Observation *fake_observations(int *count) {
   *count = g_seen_count;
@@ -249,4 +259,14 @@ FAKE_EXPORT const fake::Observation *fake_observations(int *count) {
 FAKE_EXPORT const int32_t *fake_last_reference() { return &g_last_reference; }
 
 // Records exist from the moment of loading, as a module's static ones do.
-__attribute__((constructor)) static void fake_load() { build_records(); }
+__attribute__((constructor)) static void fake_load() {
+#ifdef FAKE_FAILING_KELIFFT
+  g_config.kelifft_names = true;
+  const fake::Step fft[] = {{fake::kNote, KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B},
+                            {fake::kReturn, KELI_STATUS_KERNEL}};
+  const fake::Step ifft[] = {{fake::kAlloc, 0, 64}, {fake::kReturn, KELI_STATUS_OK}};
+  set_script(0, fft, 2);
+  set_script(1, ifft, 2);
+#endif
+  build_records();
+}

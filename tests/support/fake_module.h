@@ -8,6 +8,14 @@
 //   fake_script(steps, n)    what function 1 ("SCRIPT") does when called
 //   fake_observations(&n)    what the script saw, one row per step
 //
+// Built with FAKE_FAILING_KELIFFT defined, the same library is kelhost's module
+// that fails on purpose: it registers "FFT" and "IFFT" (one argument, one
+// result each) and comes loaded with two scripts for the paths of a host that
+// the real module never takes:
+//   "FFT"  raises the kernel-failure message and returns status 101;
+//   "IFFT" takes a scratch block, never releases it and returns 0, which the
+//          host books as misbehaviour.
+//
 // The fake's stubs do what a module's must: set the group's use mark, take the
 // routine from the service directory and hand it group, service, the table
 // and the arguments.
@@ -15,11 +23,13 @@
 
 #include <cstdint>
 
+#include "host/host_abi.h"
+
 namespace fake {
 
 struct Config {
-  uint32_t magic = 0xB0BDEBEDu;
-  int32_t alloc_flags = 8198;
+  uint32_t magic = KELI_MAGIC;
+  int32_t alloc_flags = KELI_ALLOC_FLAGS;
   bool bad_key = false;            // one character of the key text wrong
   bool null_image = false;         // mcn_main returns null
   bool null_module_table = false;
@@ -30,6 +40,8 @@ struct Config {
   bool static_definitions = false; // module_query(1) returns a table not from the host allocator
   int32_t short_entry_table = 0;   // nonzero: the entry table is this many bytes
   uint32_t function_count = 2;     // as the definition table claims
+  bool kelifft_names = false;      // "FFT" and "IFFT", each 1 argument and 1 result;
+                                   // function 2 then runs the second script
 };
 
 enum Op : int32_t {
@@ -53,7 +65,7 @@ enum Op : int32_t {
 };
 
 struct Step {
-  Op op;
+  Op op = kReturn;
   int64_t a = 0, b = 0, c = 0, d = 0;
 };
 

@@ -1,0 +1,15 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a *_test.cpp below TESTS_DIR is not among the sources of a test
+# program (the list in REGISTERED, one absolute path a line).
+file(GLOB_RECURSE test_files ${TESTS_DIR}/*_test.cpp)
+file(STRINGS ${REGISTERED} registered)
+set(missing)
+foreach(f IN LISTS test_files)
+  if(NOT f IN_LIST registered)
+    list(APPEND missing ${f})
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " missing)
+  message(FATAL_ERROR "test files that no test program builds (add them with kelifft_test):\n  ${missing}")
+endif()
