@@ -31,11 +31,14 @@ double fft_bound(int n) {
   return kEps * (2.0 * log2n + static_cast<double>(n) / 256.0);
 }
 
-// Above this length the quadratic oracle checks a fixed sample of bins.
+// Above this length the quadratic oracle checks a fixed sample of bins, and
+// fewer of them for the million points (the emulated i386 computes the
+// oracle's long doubles slowly).
 constexpr int kFullOracleMax = 4096;
 
 std::vector<int> check_bins(int n, uint64_t seed) {
-  return n <= kFullOracleMax ? oracle::all_bins(n) : oracle::sample_bins(n, 200, seed);
+  if (n <= kFullOracleMax) return oracle::all_bins(n);
+  return oracle::sample_bins(n, n < (1 << 20) ? 200 : 28, seed);
 }
 
 // ---------------------------------------------------------------------------
@@ -172,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FftRefusalTest, testing::ValuesIn(kRefusalRows),
 
 // ---------------------------------------------------------------------------
 // Accuracy against the long-double DFT and the round trip, every power of two
-// from 2 to 2^16, both directions.
+// from 2 to 2^16 in both directions, and 2^20 forward.
 
 struct LengthRow {
   int log2n;
@@ -185,6 +188,9 @@ std::vector<LengthRow> length_rows() {
     rows.push_back({e, +1});
     rows.push_back({e, -1});
   }
+  // One large transform; 2^30 would need 16 GiB, its factor list is checked
+  // above instead.
+  rows.push_back({20, +1});
   return rows;
 }
 
@@ -231,31 +237,6 @@ TEST_P(FftOracleTest, RoundTripGivesNTimesInput) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, FftOracleTest, testing::ValuesIn(length_rows()),
                          length_row_name);
-
-// One large transform: 2^20 points through the round trip, and a few bins
-// against the oracle. (2^30 would need 16 GiB; its factor list is checked
-// above instead.)
-TEST(FftLargeTest, OneMillionPoints) {
-  const int n = 1 << 20;
-  const std::vector<double> re0 = support::random_values(n, 2020);
-  const std::vector<double> im0 = support::random_values(n, 2021);
-  std::vector<double> re = re0, im = im0;
-  ASSERT_EQ(fft_pow2(re.data(), im.data(), n, +1), 0);
-
-  const std::vector<int> bins = oracle::sample_bins(n, 28, 2022);
-  const auto want = oracle::dft_bins(re0.data(), im0.data(), n, +1, bins);
-  EXPECT_LE(oracle::relative_rms(re.data(), im.data(), bins, want), fft_bound(n));
-
-  ASSERT_EQ(fft_pow2(re.data(), im.data(), n, -1), 0);
-  long double err = 0.0L, ref = 0.0L;
-  for (int i = 0; i < n; ++i) {
-    const long double wr = static_cast<long double>(n) * re0[i];
-    const long double wi = static_cast<long double>(n) * im0[i];
-    err += (re[i] - wr) * (re[i] - wr) + (im[i] - wi) * (im[i] - wi);
-    ref += wr * wr + wi * wi;
-  }
-  EXPECT_LE(static_cast<double>(sqrtl(err / ref)), 2.0 * fft_bound(n));
-}
 
 // ---------------------------------------------------------------------------
 // Direction: only its sign counts. Same machine, same input: the bits agree.

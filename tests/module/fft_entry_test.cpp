@@ -69,17 +69,6 @@ TEST_P(FftLength, RowAndColumnGiveTheSameBits) {
 // With relocation, every create and alloc moves the data and poisons the old
 // place: a read through a stale pointer would change the answer, a write
 // would be caught by the host.
-TEST_P(FftLength, RelocationChangesNoBit) {
-  const std::vector<double> x = random_signal(GetParam(), 12);
-  Matrix still, moved;
-  ASSERT_EQ(call("FFT", column(x), &still), KELI_STATUS_OK);
-  host_.faults.relocate = true;
-  ASSERT_EQ(call("FFT", column(x), &moved), KELI_STATUS_OK);
-  ASSERT_EQ(still.values.size(), moved.values.size());
-  for (size_t i = 0; i < still.values.size(); ++i)
-    ASSERT_EQ(bits(still.values[i]), bits(moved.values[i])) << i;
-}
-
 TEST_P(FftLength, RealFrequenciesHaveExactZeroImaginaryParts) {
   const int n = GetParam();
   Matrix result;

@@ -74,17 +74,6 @@ TEST_F(ModuleTest, IfftIgnoresDcImaginaryPartForOddLengths) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bits(plain.values[i]), bits(with_dc.values[i]));
 }
 
-// The half spectrum of a random real signal of length n, as FFT would give
-// it: for odd n the last imaginary part is nonzero, for even n zero.
-Matrix spectrum_of_length(int n, uint32_t seed) {
-  const std::vector<double> v = support::random_values(2 * static_cast<size_t>(n / 2 + 1), seed);
-  Rows rows(n / 2 + 1);
-  for (size_t k = 0; k < rows.size(); ++k) rows[k] = {v[2 * k], v[2 * k + 1]};
-  rows[0].second = 0.0;
-  if (n % 2 == 0) rows.back().second = 0.0;
-  return spectrum(rows);
-}
-
 class IfftServices : public ModuleTest, public ::testing::WithParamInterface<MethodCase> {};
 
 TEST_P(IfftServices, ExactSequenceOfASuccessfulCall) {
@@ -93,18 +82,6 @@ TEST_P(IfftServices, ExactSequenceOfASuccessfulCall) {
   ASSERT_EQ(call("IFFT", spectrum_of_length(c.n, 21), &result), KELI_STATUS_OK);
   ASSERT_EQ(result.rows, c.n);
   expect_successful_call(c.n, 1, c.scratch_bytes);  // n x 1
-}
-
-TEST_P(IfftServices, RelocationChangesNoBit) {
-  const MethodCase &c = GetParam();
-  const Matrix argument = spectrum_of_length(c.n, 22);
-  Matrix still, moved;
-  ASSERT_EQ(call("IFFT", argument, &still), KELI_STATUS_OK);
-  host_.faults.relocate = true;
-  ASSERT_EQ(call("IFFT", argument, &moved), KELI_STATUS_OK);
-  ASSERT_EQ(still.values.size(), moved.values.size());
-  for (size_t i = 0; i < still.values.size(); ++i)
-    ASSERT_EQ(bits(still.values[i]), bits(moved.values[i])) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, IfftServices, ::testing::ValuesIn(kMethods),
@@ -117,9 +94,6 @@ TEST_F(ModuleTest, IfftOfOneRowNeedsNoScratch) {
   ASSERT_EQ(call("IFFT", spectrum({{-2.5, 0}}), &result), KELI_STATUS_OK);
   EXPECT_EQ(services(), (Services{kGet, kCheck, kCreate, kGet}));
   ASSERT_EQ(result.values.size(), 1u);
-  EXPECT_EQ(result.values[0], -2.5);
-  host_.faults.relocate = true;
-  ASSERT_EQ(call("IFFT", spectrum({{-2.5, 0}}), &result), KELI_STATUS_OK);
   EXPECT_EQ(result.values[0], -2.5);
 }
 

@@ -50,6 +50,17 @@ inline refhost::Matrix spectrum(const std::vector<std::pair<double, double>> &ro
   return m;
 }
 
+// The half spectrum of a random real signal of length n, as FFT would give
+// it: for odd n the last imaginary part is nonzero, for even n zero.
+inline refhost::Matrix spectrum_of_length(int n, uint64_t seed) {
+  const std::vector<double> v = support::random_values(2 * static_cast<size_t>(n / 2 + 1), seed);
+  std::vector<std::pair<double, double>> rows(static_cast<size_t>(n / 2 + 1));
+  for (size_t k = 0; k < rows.size(); ++k) rows[k] = {v[2 * k], v[2 * k + 1]};
+  rows[0].second = 0.0;
+  if (n % 2 == 0) rows.back().second = 0.0;
+  return spectrum(rows);
+}
+
 inline std::vector<double> random_signal(int n, uint64_t seed) {
   return support::random_values(static_cast<size_t>(n), seed);
 }
