@@ -119,7 +119,8 @@ void real_kelifft_module(benchmark::State &state) {
   refhost::Matrix result;
   for (auto _ : state) {
     host.calls.clear();  // the host's books would otherwise grow without end
-    benchmark::DoNotOptimize(refhost::host_call(host, "FFT", argument, &result, &error));
+    int32_t status = 0;
+    benchmark::DoNotOptimize(refhost::host_call(host, "FFT", argument, &result, &status, &error));
   }
   refhost::host_close(host);
   report(state, n);

@@ -1,6 +1,7 @@
 /* kelifft host ABI: the one header shared by the module and every host.
+ * It needs C11 or later, or C++: it checks its sizes with static_assert.
  *
- * Included by the module itself (module/, transform/, numeric/), by the
+ * Included by the module itself (host/, transform/, module/), by the
  * reference host library (refhost/), by the command-line host (kelhost/) and
  * by any outside host written in C or C++. It states everything the two sides
  * must agree on: the records the module hands over, their byte offsets for
@@ -14,7 +15,7 @@
  *   word  a pointer-sized integer (intptr_t): 4 bytes on i386, 8 on x86-64.
  *   Records are packed. Every pointer field is one word wide, and the fields
  *   behind it move by the widening; integers keep their 16 or 32 bits. On
- *   i386 every offset is the original 32-bit layout's. Read and write records
+ *   i386 every offset is that of the records' 32-bit layout. Read and write records
  *   by byte offset (memcpy), never through a compiler's struct layout alone.
  *   All integers are little-endian.
  */

@@ -116,8 +116,9 @@ int call_module(refhost::Host &host, const std::string &function, const refhost:
   if (!has_function(host, function))
     return complain(kExitModule, "the module registers no function named " + function);
   std::string error;
-  const int32_t status = refhost::host_call(host, function, argument, result, &error);
-  if (status == -1 && !error.empty()) return complain(kExitStatus, "cannot call " + function + ": " + error);
+  int32_t status = 0;
+  if (refhost::host_call(host, function, argument, result, &status, &error) != 0)
+    return complain(kExitStatus, "cannot call " + function + ": " + error);
 
   for (const refhost::Message &m : host.messages)
     say("the module reported: " + refhost::describe_message(m.code_a, m.code_b));

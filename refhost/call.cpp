@@ -10,12 +10,12 @@
 
 namespace refhost {
 
-int32_t host_call(Host &host, const std::string &name, const Matrix &argument, Matrix *result,
-                  std::string *error) {
+int host_call(Host &host, const std::string &name, const Matrix &argument, Matrix *result,
+              int32_t *status, std::string *error) {
   if (result != nullptr) *result = Matrix{};
   auto fail = [&](const std::string &text) {
     if (error != nullptr) *error = text;
-    return int32_t{-1};
+    return 1;
   };
   HostState *state = host.state;
   if (state == nullptr || host.entries == nullptr) return fail("no module is loaded");
@@ -44,8 +44,9 @@ int32_t host_call(Host &host, const std::string &name, const Matrix &argument, M
   if (!store_argument(*state, argument)) return fail("no memory for the argument");
 
   state->in_call = true;
-  const int32_t status = entry(&state->argument_reference);
+  const int32_t returned = entry(&state->argument_reference);
   state->in_call = false;
+  if (status != nullptr) *status = returned;
 
   if (result != nullptr && state->has_result) {
     const Storage &made = state->result;
@@ -59,12 +60,12 @@ int32_t host_call(Host &host, const std::string &name, const Matrix &argument, M
   const int left = finish_call(*state);
   if (left != 0) {
     host.unreleased_scratch += left;
-    if (status == KELI_STATUS_OK) {
+    if (returned == KELI_STATUS_OK) {
       record_fault(*state, "scratch block not released: " + name + " returned 0 with " +
                                std::to_string(left) + " scratch block(s) still live");
     }
   }
-  return status;
+  return 0;
 }
 
 void host_reset_books(Host &host) {

@@ -161,15 +161,17 @@ struct Host {
 // Keeps the books (calls, messages, faults_seen ...) and the fault flags.
 void host_close(Host &host);
 
-// Calls the built-in `name` ("FFT" or "IFFT") with one argument. Returns the
-// entry's status code; *result receives the result matrix when one was
-// created (filled on status 0), else is left empty. Returns -1 with *error
-// set when no function of that name is registered, when no module is loaded,
-// or when the argument holds fewer than rows x cols values.
+// Calls the built-in `name` ("FFT" or "IFFT") with one argument. Returns 0
+// when the entry ran: its status code goes to *status, and *result receives
+// the result matrix when one was created (filled on status 0), else is left
+// empty. Returns 1 with a sentence in *error, and calls nothing, when no
+// module is loaded, no function of that name is registered, or the argument
+// holds fewer than rows x cols values. The host's own failures and the
+// module's statuses never share one number.
 // At the end of the call the host checks its books: poisoned storage must be
 // intact, and scratch blocks still live are freed (a fault after status 0).
-[[nodiscard]] int32_t host_call(Host &host, const std::string &name, const Matrix &argument,
-                                Matrix *result, std::string *error);
+[[nodiscard]] int host_call(Host &host, const std::string &name, const Matrix &argument,
+                            Matrix *result, int32_t *status, std::string *error);
 
 // Clears calls, messages, scratch_sizes, faults_seen, unreleased_scratch and
 // the use marks. allocator_calls and allocations keep counting until the next

@@ -83,7 +83,9 @@ std::vector<double> module_result(const std::string &function, const refhost::Ma
   std::string error;
   EXPECT_EQ(refhost::host_open(host, kModule, &error), 0) << error;
   refhost::Matrix result;
-  EXPECT_EQ(refhost::host_call(host, function, argument, &result, &error), 0) << error;
+  int32_t status = -1;
+  EXPECT_EQ(refhost::host_call(host, function, argument, &result, &status, &error), 0) << error;
+  EXPECT_EQ(status, KELI_STATUS_OK);
   return result.values;
 }
 

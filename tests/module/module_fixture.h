@@ -139,8 +139,8 @@ class ModuleTest : public ::testing::Test {
                refhost::Matrix *result) {
     refhost::host_reset_books(host_);
     std::string error;
-    const int32_t status = refhost::host_call(host_, name, argument, result, &error);
-    EXPECT_GE(status, 0) << error;
+    int32_t status = -1;
+    EXPECT_EQ(refhost::host_call(host_, name, argument, result, &status, &error), 0) << error;
     return status;
   }
 

@@ -171,7 +171,9 @@ TEST(RegistrationOpen, ASecondHostTakesOverTheModule) {
   ASSERT_EQ(refhost::host_open(second, KELIFFT_MODULE_PATH, &error), 0) << error;
   EXPECT_EQ(first.image, second.image);
   refhost::Matrix result;
-  ASSERT_EQ(refhost::host_call(second, "FFT", column({1, 2, 3, 4}), &result, &error), 0);
+  int32_t status = -1;
+  ASSERT_EQ(refhost::host_call(second, "FFT", column({1, 2, 3, 4}), &result, &status, &error), 0);
+  EXPECT_EQ(status, KELI_STATUS_OK);
   EXPECT_FALSE(second.calls.empty());
   refhost::host_close(second);
   refhost::host_close(first);

@@ -76,9 +76,11 @@ class FakeModuleTest : public ::testing::Test {
     script_(steps.data(), static_cast<int>(steps.size()));
     refhost::Matrix ignored;
     std::string error;
-    const int32_t status =
-        refhost::host_call(host_, "SCRIPT", argument, result != nullptr ? result : &ignored, &error);
-    EXPECT_NE(status, -1) << error;
+    int32_t status = -1;
+    EXPECT_EQ(refhost::host_call(host_, "SCRIPT", argument, result != nullptr ? result : &ignored,
+                                 &status, &error),
+              0)
+        << error;
     return status;
   }
 

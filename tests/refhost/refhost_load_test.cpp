@@ -80,7 +80,8 @@ TEST_P(RefhostLoadFailure, IsRefusedWithASentenceAndLeavesNothingOpen) {
   }
 
   refhost::Matrix result;
-  EXPECT_EQ(refhost::host_call(host_, "SCRIPT", column({1, 2}), &result, &error), -1);
+  int32_t status = -1;
+  EXPECT_EQ(refhost::host_call(host_, "SCRIPT", column({1, 2}), &result, &status, &error), 1);
   EXPECT_EQ(error, "no module is loaded");
 }
 
@@ -122,7 +123,9 @@ TEST_F(RefhostLoading, ReadsModuleInfoAndTablesFromTheRecords) {
   // Function number 2 is entry word 2.
   std::string error;
   refhost::Matrix result;
-  EXPECT_EQ(refhost::host_call(host_, "PAIR", column({1, 2}), &result, &error), fake::kPairStatus);
+  int32_t status = -1;
+  ASSERT_EQ(refhost::host_call(host_, "PAIR", column({1, 2}), &result, &status, &error), 0);
+  EXPECT_EQ(status, fake::kPairStatus);
 }
 
 TEST_F(RefhostLoading, TextsWithoutTerminatorStopAtTheirFieldsAndANullNoticeIsEmpty) {
@@ -191,7 +194,9 @@ TEST_F(RefhostLoading, TwoHostsOnOneModuleEachGetTheirOwnCalls) {
   script_(check.data(), 1);
   refhost::Matrix result;
   other.faults.refuse_argument = true;
-  EXPECT_EQ(refhost::host_call(other, "SCRIPT", column({1, 2}), &result, &error), 0);
+  int32_t status = -1;
+  EXPECT_EQ(refhost::host_call(other, "SCRIPT", column({1, 2}), &result, &status, &error), 0);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(other.calls.size(), 1u);
   EXPECT_EQ(other.calls[0].result, 1);  // served by `other`, which refuses
   EXPECT_EQ(host_.calls.size(), 1u);

@@ -25,7 +25,9 @@ TEST(RefhostRealModule, LoadsAndServesARoundTripWithCleanBooks) {
   x.cols = 4;
   x.values = {1, 2, 3, 4};
   refhost::Matrix spectrum;
-  ASSERT_EQ(refhost::host_call(host, "FFT", x, &spectrum, &error), 0) << error;
+  int32_t status = -1;
+  ASSERT_EQ(refhost::host_call(host, "FFT", x, &spectrum, &status, &error), 0) << error;
+  ASSERT_EQ(status, KELI_STATUS_OK);
   ASSERT_EQ(spectrum.rows, 3);
   ASSERT_EQ(spectrum.cols, 2);
   // X[k] = sum x[j] e^{+2 pi i jk/4}: 10, -2 - 2i, -2.
@@ -33,14 +35,16 @@ TEST(RefhostRealModule, LoadsAndServesARoundTripWithCleanBooks) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(spectrum.values[i], expected[i], 1e-13) << i;
 
   refhost::Matrix back;
-  ASSERT_EQ(refhost::host_call(host, "IFFT", spectrum, &back, &error), 0) << error;
+  ASSERT_EQ(refhost::host_call(host, "IFFT", spectrum, &back, &status, &error), 0) << error;
+  ASSERT_EQ(status, KELI_STATUS_OK);
   ASSERT_EQ(back.rows, 4);
   ASSERT_EQ(back.cols, 1);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(back.values[i], 4 * x.values[i], 1e-12) << i;
 
   x.cols = 1;
   x.values = {1};
-  EXPECT_EQ(refhost::host_call(host, "FFT", x, &back, &error), KELI_STATUS_SHAPE);
+  ASSERT_EQ(refhost::host_call(host, "FFT", x, &back, &status, &error), 0) << error;
+  EXPECT_EQ(status, KELI_STATUS_SHAPE);
   EXPECT_EQ(refhost::describe_status("FFT", KELI_STATUS_SHAPE),
             "FFT needs one real vector of at least 2 values");
 

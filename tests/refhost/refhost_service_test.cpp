@@ -315,13 +315,15 @@ const CallErrorRow kCallErrors[] = {
 
 class RefhostCallError : public FakeModuleTest, public ::testing::WithParamInterface<CallErrorRow> {};
 
-TEST_P(RefhostCallError, ReturnsMinusOneAndCallsNothing) {
+TEST_P(RefhostCallError, FailsWithASentenceAndCallsNothing) {
   const CallErrorRow &row = GetParam();
   open();
   script_(nullptr, 0);
   std::string error;
   Matrix result;
-  EXPECT_EQ(refhost::host_call(host_, row.function, row.argument, &result, &error), -1);
+  int32_t status = 12345;
+  EXPECT_EQ(refhost::host_call(host_, row.function, row.argument, &result, &status, &error), 1);
+  EXPECT_EQ(status, 12345);  // no status: the host's failure is not the module's
   EXPECT_EQ(error, row.error);
   EXPECT_EQ(*last_reference_(), 0);  // no entry ran
   EXPECT_TRUE(host_.calls.empty());
