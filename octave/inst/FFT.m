@@ -1,8 +1,9 @@
 ## -*- texinfo -*-
-## @deftypefn {} {@var{S} =} FFT (@var{x})
-## Half spectrum of the real vector @var{x}, computed by the kelifft module.
+## @deftypefn {} {@var{S} =} FFT (@var{signal})
+## Half spectrum of the real vector @var{signal}, computed by the kelifft module.
 ##
-## @var{x} is a real double vector of n >= 2 values, one row or one column.
+## @var{signal}, x below, is a real double vector of n >= 2 values, one row
+## or one column.
 ## The result is a matrix of np = floor(n/2) + 1 rows and 2 columns: row k+1
 ## holds the real part and the imaginary part of
 ##
@@ -15,17 +16,18 @@
 ## the first row is exactly 0, and for even n so is that of the last row.
 ## The frequencies above n/2 are the complex conjugates of those returned.
 ##
-## Example, the result as a complex vector in Octave's own convention:
+## Example, and the result as a complex vector:
 ##
 ## @example
 ## @group
 ## x = [1 2 3 4];
-## X = FFT (x)
-##   @result{} X =
+## S = FFT (x)
+##   @result{} S =
 ##        10    0
 ##        -2   -2
 ##        -2    0
-## z = X(:,1) - 1i * X(:,2);      # equals fft (x)(1:3).'
+## X = complex (S(:,1), S(:,2));   # X[k], exponent +, k = 0 ... n/2
+## z = S(:,1) - 1i * S(:,2);       # Octave's convention: equals fft (x)(1:3).'
 ## @end group
 ## @end example
 ##
