@@ -3,12 +3,14 @@
 ## and computes: the same bits as the module of the build tree, and the
 ## values of Octave's fft.
 ##
-## Usage: octave ... package_install_test.m ARCHIVE GATEWAY_DIR
+## Usage: octave ... package_install_test.m ARCHIVE GATEWAY_DIR EXPORTS_CHECK
+##   EXPORTS_CHECK  the script that checks a module exports mcn_main alone
 1;
 
 args = argv ();
 archive = args{1};
 gateway_dir = args{2};
+exports_check = args{3};
 
 confirm_recursive_rmdir (false);
 prefix = tempname ();
@@ -27,6 +29,10 @@ unwind_protect
   pkg ("load", "kelifft");
   where = which ("__kelifft__");
   assert (strncmp (where, prefix, numel (prefix)), "the gateway comes from the package: %s", where);
+  ## The package's module lies beside its gateway and exports mcn_main alone.
+  module = fullfile (fileparts (where), "libkelifft.so");
+  [status, output] = system (sprintf ("'%s' '%s'", exports_check, module));
+  assert (status == 0, "exports of the package's module: %s", output);
 
   randn ("state", 3);
   x = randn (1, 1234);
