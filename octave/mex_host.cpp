@@ -8,8 +8,6 @@
 
 #include <dlfcn.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,7 +43,7 @@ enum ArgumentType : int32_t {
 constexpr int kMaxFunctions = 64;        // bound on a definition table's count
 constexpr int kMaxTables = 16;           // registration blocks the session keeps
 constexpr int kMaxScratch = 4;           // scratch blocks one call may hold
-constexpr int kHostRecordBytes = 384;    // holds the error value at byte 368
+constexpr int kHostRecordBytes = KELI_HOST_ERROR_VALUE + sizeof(double);  // up to the error value
 constexpr double kHostErrorValue = 0.0;  // what guarded_pow returns with an error
 
 struct Block {
