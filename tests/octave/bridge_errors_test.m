@@ -77,6 +77,12 @@ expect (message, "FFT needs one real vector of at least 2 values (status 6)", "s
 expect (message, "IFFT needs a numeric matrix (status 13)", "status 13 sentence");
 [id, message] = error_of ("FFT ([])");
 expect (message, "the argument of FFT has no value (status 2)", "status 2 sentence");
+## Odd lengths above 2^24 need a scratch block beyond a 32-bit byte count:
+## the module refuses after its result was created, which the bridge drops.
+[id, message] = error_of ("FFT (zeros (1, 2^24 + 1))");
+expect (id, "kelifft:status1", "odd length above 2^24");
+expect (message, ["FFT could not obtain memory for its result or scratch block ", ...
+                  "(or the length is too large) (status 1)"], "status 1 sentence");
 
 ## Wrong number of arguments or outputs: the bridge's own errors.
 expect (error_of ("FFT ()"), "kelifft:nargin", "no argument");
@@ -84,6 +90,10 @@ expect (error_of ("FFT (1:4, 1:4)"), "kelifft:nargin", "two arguments");
 expect (error_of ("IFFT ()"), "kelifft:nargin", "IFFT without argument");
 expect (error_of ("[a, b] = FFT (1:4);"), "kelifft:nargout", "two outputs");
 expect (error_of ("[a, b] = IFFT ([1 0; 2 0]);"), "kelifft:nargout", "IFFT, two outputs");
+
+## FFT and IFFT sit beside Octave's fft and ifft; names are case-sensitive.
+assert (exist ("fft") == 5 && exist ("ifft") == 5, "Octave's fft and ifft are still its built-ins");
+assert (isequal (fft ([1 2 3 4]), [10, -2+2i, -2, -2-2i]), "fft is Octave's own");
 
 ## The module reads matrices row after row, Octave stores them by column.
 assert (FFT ([1 2 3 4]), [10 0; -2 -2; -2 0], 1e-14);   # FFT of a row
