@@ -13,13 +13,11 @@
 //   kelifft:host     the module misbehaved towards its host
 #include <dlfcn.h>
 
-#include <cstdint>
 #include <string>
 
-#include "host/host_abi.h"
 #include "mex.h"
 #include "octave/mex_host.h"
-#include "refhost/refhost.h"
+#include "refhost/refhost.h"  // describe_status, describe_message: the hosts' one wording
 
 namespace {
 
