@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that kelifft builds, tests and benchmarks with,
-# on x86-64 and, through the multilib compilers and qemu-i386, on i386.
+# on x86-64 and, through the multilib compilers and qemu-i386, on i386; and
+# GNU Octave with mkoctfile and gnuplot (whose plots need Octave's FreeSans
+# font, only recommended by Debian) for the Octave bridge and its tests.
 # Idempotent: installs only what is missing, and asks apt for nothing otherwise.
 set -euo pipefail
 
@@ -11,6 +13,7 @@ packages=(
   libfftw3-dev libkissfft-dev
   binutils
   g++-multilib googletest qemu-user
+  octave liboctave-dev gnuplot-nox fonts-freefont-otf
 )
 
 missing=()
