@@ -1,6 +1,5 @@
 // The number reader: one pass over the text, std::from_chars on each token,
-// no allocation per value. A large text is cut at line ends into parts that
-// are read on threads of their own.
+// no allocation per value.
 #include "kelhost/read_numbers.h"
 
 #include <algorithm>
@@ -11,14 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "kelhost/parallel.h"
-
 namespace kelhost {
 
 namespace {
-
-// Texts shorter than this are read on the calling thread.
-constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
 
 enum class Parsed { kNumber, kNotNumber, kTooLarge };
 
@@ -143,11 +137,8 @@ bool parse_number(std::string_view token, double *value) {
 
 namespace {
 
-// Reads one part of the text, which begins at the start of a line; line
-// numbers in *error count from that line. Only the part at the start of the
-// text has a byte-order mark or a header to skip.
-bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
-               std::vector<double> *values, ReadError *error) {
+bool read_text(std::string_view text, const ReadRules &rules, std::vector<double> *values,
+               ReadError *error) {
   const char *const begin = text.data();
   const char *const end = begin + text.size();
   const char *p = begin;
@@ -163,11 +154,11 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
     return false;
   };
 
-  if (at_start && text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 byte-order mark
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 byte-order mark
     p += 3;
     line_start = p;
   }
-  if (at_start && !rules.header.empty()) {
+  if (!rules.header.empty()) {
     const std::string_view rest(p, static_cast<std::size_t>(end - p));
     const std::size_t newline = rest.find('\n');
     if (trim_blanks(rest.substr(0, newline)) == rules.header) {
@@ -187,6 +178,9 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
     return text + ", found " + std::to_string(found);
   };
   auto line_complete = [&] { return rules.per_line == 0 || on_line == 0 || on_line == rules.per_line; };
+  auto end_line = [&] {
+    if (rules.line_ends != nullptr && on_line != 0) rules.line_ends->push_back({line, values->size()});
+  };
 
   while (p != end) {
     switch (class_of(*p)) {
@@ -195,6 +189,7 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
         break;
       case kNewline:
         if (!line_complete()) return fail(first_on_line, count_message(on_line));
+        end_line();
         on_line = 0;
         ++p;
         ++line;
@@ -253,6 +248,7 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
     }
   }
   if (!line_complete()) return fail(first_on_line, count_message(on_line));
+  end_line();
   return true;
 }
 
@@ -260,41 +256,7 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
 
 bool read_numbers(std::string_view text, std::vector<double> *values, ReadError *error,
                   const ReadRules &rules) {
-  const std::size_t parts = parts_for(text.size(), kBytesPerPart);
-  if (parts == 1) return read_part(text, true, rules, values, error);
-
-  // Cut the text after a new line near each share, so that every part
-  // starts a line: comments, commas and counts per line stay in one part.
-  std::vector<std::size_t> cuts = {0};
-  for (std::size_t p = 1; p < parts; ++p) {
-    const std::size_t newline = text.find('\n', std::max(cuts.back(), p * text.size() / parts));
-    cuts.push_back(newline == std::string_view::npos ? text.size() : newline + 1);
-  }
-  cuts.push_back(text.size());
-
-  std::vector<std::vector<double>> part_values(parts);
-  std::vector<ReadError> part_errors(parts);
-  std::vector<char> part_ok(parts, 0);
-  run_parts(parts, [&](std::size_t p) {
-    part_ok[p] = read_part(text.substr(cuts[p], cuts[p + 1] - cuts[p]), p == 0, rules, &part_values[p],
-                           &part_errors[p]);
-  });
-
-  std::size_t total = values->size();
-  for (const std::vector<double> &v : part_values) total += v.size();
-  values->reserve(total);
-  for (std::size_t p = 0; p < parts; ++p) {
-    values->insert(values->end(), part_values[p].begin(), part_values[p].end());
-    if (!part_ok[p]) {
-      if (error != nullptr) {
-        *error = part_errors[p];
-        const std::string_view before = text.substr(0, cuts[p]);
-        error->line += static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-      }
-      return false;
-    }
-  }
-  return true;
+  return read_text(text, rules, values, error);
 }
 
 }  // namespace kelhost

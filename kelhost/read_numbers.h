@@ -30,6 +30,13 @@ struct ReadError {
 // double).
 [[nodiscard]] bool parse_number(std::string_view token, double *value);
 
+// A line of the text that holds values: its number (from 1) and how many
+// values had been read by its end.
+struct LineEnd {
+  std::size_t line = 0;
+  std::size_t end = 0;
+};
+
 // What a reader asks of the text beyond numbers and separators.
 struct ReadRules {
   // When not empty and the first line is exactly this (blanks around it
@@ -40,6 +47,9 @@ struct ReadRules {
   // Added to the message about a line of the wrong count, e.g. "the real
   // and the imaginary part of one coefficient".
   std::string_view per_line_what;
+  // When set, receives a LineEnd for every line that holds values, in
+  // order: the shape of a table of several columns.
+  std::vector<LineEnd> *line_ends = nullptr;
 };
 
 // Appends every number of text to *values, in order. False with *error set
