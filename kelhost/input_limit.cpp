@@ -15,7 +15,7 @@ double input_limit(bool fft, std::size_t n) {
   if (n % 2 == 1 && n < 100) return largest / (1.5 * length);     // direct sums
   if (std::has_single_bit(n)) return largest / (2.5 * length);    // radix-4/radix-2
   if (n % 2 == 0) return largest / (1.25 * length * bound);        // chirp-z of n/2 in length E
-  return largest / (2.5 * length * 2.0 * bound);                   // chirp-z of n in length 2E
+  return largest / (1.5 * length * 2.0 * bound);                   // chirp-z of n in length 2E
 }
 
 }  // namespace kelhost

@@ -42,9 +42,9 @@ fails (exit 4) rather than print a signal of the wrong length.)";
 
 // CLI11 reads the option as text; these turn it into the value with a
 // sentence of kelhost's own when it is not one.
-std::string parse_positive(std::string_view name, const std::string &text, double *value) {
+std::string parse_rate(std::string_view name, const std::string &text, double *value) {
   if (!parse_number(text, value) || !std::isfinite(*value) || *value <= 0.0)
-    return std::string(name) + " takes a positive number, not \"" + text + "\"";
+    return std::string(name) + " takes the sample rate in Hz, a positive number, not \"" + text + "\"";
   return "";
 }
 
@@ -106,7 +106,7 @@ std::string take(const CLI::App &command, const Given &given, Options *options) 
   if (error.empty() && given_option("--channel"))
     error = parse_count("--channel", given.channel, &options->channel);
   if (error.empty() && given_option("--rate")) {
-    error = parse_positive("--rate", given.rate, &options->rate);
+    error = parse_rate("--rate", given.rate, &options->rate);
     options->has_rate = error.empty();
   }
   if (error.empty() && given_option("--window"))
@@ -145,6 +145,9 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
                  "the module to load; default: the one built beside\nkelhost, else the installed one")
       ->type_name("PATH");
   app.add_flag("--trace", options->trace, "print every host service call on standard error");
+  // --format may also come before the command, as "kelhost --format hex fft".
+  std::string format_before;
+  app.add_option("--format", format_before)->group("");
 
   auto add_common = [&](CLI::App *command) {
     command->add_option("FILE", options->file, "the input; \"-\" or none: standard input");
@@ -230,6 +233,18 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
     return false;
   }
   const CLI::App &command = options->command == Command::kFft ? *fft : *ifft;
+  const bool format_first = app.get_option("--format")->count() > 0;
+  if (options->command == Command::kInfo && format_first) {
+    *error = "--format applies to fft and ifft only\n" + try_help();
+    return false;
+  }
+  if (format_first && command.get_option("--format")->count() == 0) {
+    if (const std::string wrong = parse_choice("--format", format_before, kFormats, &options->format);
+        !wrong.empty()) {
+      *error = wrong + "\n" + try_help();
+      return false;
+    }
+  }
   if (options->command != Command::kInfo) {
     if (const std::string wrong = take(command, given, options); !wrong.empty()) {
       *error = wrong + "\n" + try_help();
