@@ -11,6 +11,8 @@ packages=(
   libfftw3-dev libkissfft-dev
   binutils
   g++-multilib googletest qemu-user
+  libcli11-dev libsndfile1-dev gnuplot-nox   # kelhost: command line, audio, pictures
+  hyperfine                                  # bench/kelhost_io.sh
 )
 
 missing=()
