@@ -193,16 +193,14 @@ int read_signal(const Options &options, const std::string &name, std::string &by
   }
   // One value a line, or all values on one line: a vector. Anything else is
   // a table whose columns would be merged into one signal.
-  if (table.lines.size() > 1) {
-    std::size_t start = 0;
-    for (const LineEnd &end : table.lines) {
-      if (end.end - start > 1) {
-        return complain(kExitUsage, name + ":" + std::to_string(end.line) + ": this line holds " +
-                                        std::to_string(end.end - start) +
+  if (table.runs.size() > 1 || (table.runs.size() == 1 && table.runs[0].lines > 1)) {
+    for (const LineRun &run : table.runs) {
+      if (run.per_line > 1) {
+        return complain(kExitUsage, name + ":" + std::to_string(run.line) + ": this line holds " +
+                                        std::to_string(run.per_line) +
                                         " values: the input is a table of several columns, not one "
                                         "signal; choose a column with --column K (1 = the first)");
       }
-      start = end.end;
     }
   }
   signal->values = std::move(table.values);
@@ -233,11 +231,10 @@ int read_spectrum(const Options &options, const std::string &name, std::string &
       width = names.size();
     }
   }
-  std::size_t start = 0;
-  for (const LineEnd &end : table.lines) {
-    const std::size_t found = end.end - start;
+  for (const LineRun &run : table.runs) {
+    const std::size_t found = run.per_line;
     if (found != width) {
-      std::string text = name + ":" + std::to_string(end.line) + ": expected " + std::to_string(width) +
+      std::string text = name + ":" + std::to_string(run.line) + ": expected " + std::to_string(width) +
                          " values on this line (" +
                          (width == 2 ? std::string("the real and the imaginary part of one coefficient")
                                      : "one value for each column of the header") +
@@ -248,10 +245,10 @@ int read_spectrum(const Options &options, const std::string &name, std::string &
       }
       return complain(kExitUsage, text);
     }
-    start = end.end;
   }
-  values->reserve(table.lines.size() * 2);
-  for (std::size_t line = 0; line < table.lines.size(); ++line) {
+  const std::size_t lines = table.values.size() / width;
+  values->reserve(lines * 2);
+  for (std::size_t line = 0; line < lines; ++line) {
     values->push_back(table.values[line * width + re - 1]);
     values->push_back(table.values[line * width + re]);
   }

@@ -1,5 +1,6 @@
 // The number reader: one pass over the text, std::from_chars on each token,
-// no allocation per value.
+// no allocation per value. A large text is cut at line ends into parts that
+// are read on threads of their own.
 #include "kelhost/read_numbers.h"
 
 #include <algorithm>
@@ -10,9 +11,14 @@
 #include <string>
 #include <system_error>
 
+#include "kelhost/parallel.h"
+
 namespace kelhost {
 
 namespace {
+
+// Texts shorter than this are read on the calling thread.
+constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
 
 enum class Parsed { kNumber, kNotNumber, kTooLarge };
 
@@ -137,8 +143,11 @@ bool parse_number(std::string_view token, double *value) {
 
 namespace {
 
-bool read_text(std::string_view text, const ReadRules &rules, std::vector<double> *values,
-               ReadError *error) {
+// Reads one part of the text, which begins at the start of a line; line
+// numbers in *error count from that line. Only the part at the start of the
+// text has a byte-order mark or a header to skip.
+bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
+               std::vector<double> *values, ReadError *error) {
   const char *const begin = text.data();
   const char *const end = begin + text.size();
   const char *p = begin;
@@ -154,11 +163,11 @@ bool read_text(std::string_view text, const ReadRules &rules, std::vector<double
     return false;
   };
 
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 byte-order mark
+  if (at_start && text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 byte-order mark
     p += 3;
     line_start = p;
   }
-  if (!rules.header.empty()) {
+  if (at_start && !rules.header.empty()) {
     const std::string_view rest(p, static_cast<std::size_t>(end - p));
     const std::size_t newline = rest.find('\n');
     if (trim_blanks(rest.substr(0, newline)) == rules.header) {
@@ -179,7 +188,12 @@ bool read_text(std::string_view text, const ReadRules &rules, std::vector<double
   };
   auto line_complete = [&] { return rules.per_line == 0 || on_line == 0 || on_line == rules.per_line; };
   auto end_line = [&] {
-    if (rules.line_ends != nullptr && on_line != 0) rules.line_ends->push_back({line, values->size()});
+    if (rules.line_runs == nullptr || on_line == 0) return;
+    if (!rules.line_runs->empty() && rules.line_runs->back().per_line == on_line) {
+      ++rules.line_runs->back().lines;
+    } else {
+      rules.line_runs->push_back({line, on_line, 1});
+    }
   };
 
   while (p != end) {
@@ -256,7 +270,57 @@ bool read_text(std::string_view text, const ReadRules &rules, std::vector<double
 
 bool read_numbers(std::string_view text, std::vector<double> *values, ReadError *error,
                   const ReadRules &rules) {
-  return read_text(text, rules, values, error);
+  const std::size_t parts = parts_for(text.size(), kBytesPerPart);
+  if (parts == 1) return read_part(text, true, rules, values, error);
+
+  // Cut the text after a new line near each share, so that every part
+  // starts a line: comments, commas and counts per line stay in one part.
+  std::vector<std::size_t> cuts = {0};
+  for (std::size_t p = 1; p < parts; ++p) {
+    const std::size_t newline = text.find('\n', std::max(cuts.back(), p * text.size() / parts));
+    cuts.push_back(newline == std::string_view::npos ? text.size() : newline + 1);
+  }
+  cuts.push_back(text.size());
+
+  std::vector<std::vector<double>> part_values(parts);
+  std::vector<ReadError> part_errors(parts);
+  std::vector<char> part_ok(parts, 0);
+  std::vector<std::vector<LineRun>> part_runs(parts);
+  run_parts(parts, [&](std::size_t p) {
+    ReadRules part_rules = rules;
+    if (rules.line_runs != nullptr) part_rules.line_runs = &part_runs[p];
+    part_ok[p] = read_part(text.substr(cuts[p], cuts[p + 1] - cuts[p]), p == 0, part_rules, &part_values[p],
+                           &part_errors[p]);
+  });
+
+  std::size_t total = values->size();
+  for (const std::vector<double> &v : part_values) total += v.size();
+  values->reserve(total);
+  std::size_t lines_before = 0;  // new lines before the part
+  for (std::size_t p = 0; p < parts; ++p) {
+    if (rules.line_runs != nullptr) {
+      for (LineRun run : part_runs[p]) {
+        std::vector<LineRun> &runs = *rules.line_runs;
+        if (!runs.empty() && runs.back().per_line == run.per_line) {
+          runs.back().lines += run.lines;  // a run that goes on across the cut
+        } else {
+          run.line += lines_before;
+          runs.push_back(run);
+        }
+      }
+    }
+    values->insert(values->end(), part_values[p].begin(), part_values[p].end());
+    if (!part_ok[p]) {
+      if (error != nullptr) {
+        *error = part_errors[p];
+        error->line += lines_before;
+      }
+      return false;
+    }
+    const std::string_view part = text.substr(cuts[p], cuts[p + 1] - cuts[p]);
+    lines_before += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+  }
+  return true;
 }
 
 }  // namespace kelhost

@@ -97,25 +97,24 @@ bool read_table(std::string_view text, bool skip_header, Table *table, ReadError
   }
 
   ReadRules rules;
-  rules.line_ends = &table->lines;
+  rules.line_runs = &table->runs;
   const std::size_t skipped = line - 1;
   const bool ok = read_numbers(text.substr(at), &table->values, error, rules);
   if (!ok && error != nullptr) error->line += skipped;
-  for (LineEnd &end : table->lines) end.line += skipped;
+  for (LineRun &run : table->runs) run.line += skipped;
   return ok;
 }
 
 bool table_column(const Table &table, std::size_t column, std::vector<double> *values, std::size_t *line) {
   values->clear();
-  values->reserve(table.lines.size());
   std::size_t start = 0;
-  for (const LineEnd &end : table.lines) {
-    if (end.end - start < column) {
-      *line = end.line;
+  for (const LineRun &run : table.runs) {
+    if (run.per_line < column) {
+      *line = run.line;
       return false;
     }
-    values->push_back(table.values[start + column - 1]);
-    start = end.end;
+    for (std::size_t l = 0; l < run.lines; ++l) values->push_back(table.values[start + l * run.per_line + column - 1]);
+    start += run.lines * run.per_line;
   }
   return true;
 }

@@ -15,7 +15,7 @@ namespace kelhost {
 
 struct Table {
   std::vector<double> values;     // every value, line after line
-  std::vector<LineEnd> lines;     // the lines that hold values
+  std::vector<LineRun> runs;      // the shape of the lines that hold values
   std::vector<std::string> names; // column names of a header line, if any
   std::optional<std::size_t> length_note;  // N of a "# n = N" line before the values
 };

@@ -135,15 +135,16 @@ TEST(PrintMatrix, NoteFollowsTheHeader) {
   EXPECT_EQ(print(Format::kHex, kTwo, values, "# n = 3\n"), "# re im\n# n = 3\n0x1.8p+2 0x0p+0\n-0x1p+1 0x0p+0\n");
 }
 
-// A matrix of a million values: the lines come in order, as each row
-// printed alone would read, and the text columns share one width.
+// A matrix of a million values is printed in parts on several threads: the
+// lines come in order, as each row printed alone would read, and the text
+// columns share one width across all parts.
 TEST(PrintMatrix, LargeMatricesPrintInOrder) {
   constexpr std::string_view kFive[] = {"freq", "re", "im", "magnitude", "phase"};
   std::vector<double> values(5 * 200000);
   std::mt19937_64 gen(7);
   std::uniform_real_distribution<double> dist(1.0, 2.0);  // at most 11 characters in text
   for (double &v : values) v = dist(gen);
-  values[5 * 123456 + 3] = -1.2345678901234e-300;  // "-1.23456789e-300", far down
+  values[5 * 123456 + 3] = -1.2345678901234e-300;  // "-1.23456789e-300", deep inside one part
 
   for (const Format format : {Format::kHex, Format::kCsv}) {
     std::string expected = format == Format::kCsv ? "freq,re,im,magnitude,phase\n" : "# freq re im magnitude phase\n";
