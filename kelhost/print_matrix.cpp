@@ -130,7 +130,7 @@ void print_text(std::span<const std::string_view> names, std::span<const double>
   for (std::size_t c = 0; c < columns; ++c)
     at = field(at, names[c].data(), names[c].size(), widths[c], c == 0 ? "# " : "  ");
   *at = '\n';
-  std::memcpy(lines + line_length, note.data(), note.size());
+  if (!note.empty()) std::memcpy(lines + line_length, note.data(), note.size());
 
   run_parts(parts, [&](std::size_t part) {
     const RowRange range = rows_of_part(rows, parts, part);
