@@ -342,11 +342,8 @@ TEST(KelhostPlot, DrawsANonEmptyPngAndSvg) {
 
 TEST(KelhostPlot, SaysSoWhenGnuplotIsMissing) {
   const std::string dir = make_temp_dir();
-  const char *old = std::getenv("PATH");
-  const std::string saved = old == nullptr ? "" : old;
-  setenv("PATH", dir.c_str(), 1);  // a folder without gnuplot
-  const Outcome run = kelhost({"fft", "--plot", dir + "/x.png"}, "1\n2\n3\n");
-  setenv("PATH", saved.c_str(), 1);
+  // kelhost's PATH is a folder without gnuplot.
+  const Outcome run = run_program(KELHOST_PATH, {"fft", "--plot", dir + "/x.png"}, "1\n2\n3\n", "", {"PATH=" + dir});
   expect_clean(run);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
