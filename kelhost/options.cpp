@@ -150,7 +150,7 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
   app.add_option("--format", format_before)->group("");
 
   auto add_common = [&](CLI::App *command) {
-    command->add_option("FILE", options->file, "the input; \"-\" or none: standard input");
+    command->add_option("FILE", options->file, "the input; \"-\" or none: standard input")->type_name("");
     command->add_option("--format", given.format,
                         "text (default): aligned columns under a '#' header,\n"
                         "10 significant digits; csv: a header line, then the\n"
@@ -202,6 +202,7 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
 
   CLI::App *info = app.add_subcommand("info", "what the module tells its host: key text, release\n"
                                               "texts, build date, notice, module name, functions");
+  info->footer(kExitStatusText);
 
   auto try_help = [&] {
     for (const CLI::App *command : {fft, ifft, info})
