@@ -221,11 +221,12 @@ int read_spectrum(const Options &options, const std::string &name, std::string &
   *length = options.length != 0 ? options.length : table.length_note.value_or(0);
 
   // Columns named re and im (fft's output with --rate, --scale or --db)
-  // when the header names as many columns as the lines hold.
+  // when the header names as many columns as the first line holds.
   std::size_t re = 1;
   std::size_t width = 2;
   const std::vector<std::string> &names = table.names;
-  for (std::size_t c = 0; c + 1 < names.size(); ++c) {
+  const bool names_fit = !table.runs.empty() && table.runs[0].per_line == names.size();
+  for (std::size_t c = 0; names_fit && c + 1 < names.size(); ++c) {
     if (names[c] == "re" && names[c + 1] == "im") {
       re = c + 1;
       width = names.size();

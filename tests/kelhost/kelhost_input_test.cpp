@@ -403,6 +403,14 @@ TEST(KelhostLength, RateOutputReadsBackInEveryFormat) {
   expect_to_ten_digits(hex_values(back, 1), want);
 }
 
+// A comment of names that does not fit the lines' shape names nothing: the
+// lines are read as re im.
+TEST(KelhostLength, NamesThatDoNotFitTheLinesAreIgnored) {
+  const Outcome run = kelhost({"ifft", "--format", "hex"}, "# re im extra\n1 0\n2 0\n");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  expect_exactly(hex_values(run, 1), module_result("IFFT", spectrum_argument({1, 0, 2, 0})));
+}
+
 // ---------------------------------------------------------------------------
 // Overflow: frequencies, and results of finite input that are not finite.
 
