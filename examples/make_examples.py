@@ -10,7 +10,7 @@ import random
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def write(name, header, values, per_line=10, digits=6):
+def write(name, header, values, per_line=1, digits=6):
     with open(os.path.join(HERE, name), "w") as out:
         for line in header:
             out.write("# " + line + "\n" if line else "#\n")
@@ -52,7 +52,7 @@ def cosine():
         "Two periods of a cosine in 15 samples. Odd length below 100: the direct method.",
         "All of it lands in row 2: re = n/2 = 7.5, im = 0; the other rows are",
         "zero to rounding (about 1e-15).",
-    ], x, per_line=3, digits=17)
+    ], x, digits=17)
 
 
 def sawtooth():
@@ -64,7 +64,7 @@ def sawtooth():
         "Apart from row 0 (105 times the mean, -2.5) the energy is in rows 5, 10,",
         "15, ... only: the harmonics m = 1, 2, 3, ... of the 21-sample period,",
         "magnitudes falling roughly as 1/m (16.8, 8.5, 5.8, ...).",
-    ], x, per_line=7)
+    ], x)
 
 
 def spectrum():

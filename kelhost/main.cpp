@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -17,12 +18,17 @@
 #include <string_view>
 #include <vector>
 
+#include "kelhost/input_limit.h"
 #include "kelhost/module_path.h"
 #include "kelhost/options.h"
+#include "kelhost/plot.h"
 #include "kelhost/print_matrix.h"
+#include "kelhost/read_audio.h"
 #include "kelhost/read_input.h"
-#include "kelhost/read_numbers.h"
+#include "kelhost/read_raw.h"
+#include "kelhost/read_table.h"
 #include "kelhost/spectrum_rows.h"
+#include "kelhost/window.h"
 #include "refhost/refhost.h"
 
 #ifndef KELHOST_VERSION
@@ -134,36 +140,185 @@ int call_module(refhost::Host &host, const std::string &function, const refhost:
   return kExitOk;
 }
 
+// The signal fft transforms, from text, raw numbers or an audio file.
+struct Signal {
+  std::vector<double> values;
+  double file_rate = 0.0;  // an audio file's sample rate; 0 otherwise
+};
+
+int read_signal(const Options &options, const std::string &name, std::string &bytes, Signal *signal) {
+  InputKind kind = options.input;
+  if (kind == InputKind::kAuto || kind == InputKind::kAudio) {
+    AudioSignal audio;
+    std::string error;
+    switch (read_audio(bytes, options.channel, &audio, &error)) {
+      case AudioRead::kOk:
+        signal->values = std::move(audio.samples);
+        signal->file_rate = audio.rate;
+        return kExitOk;
+      case AudioRead::kFailed:
+        return complain(kExitUsage, name + " " + error);
+      case AudioRead::kNotAudio:
+        if (kind == InputKind::kAudio) {
+          return complain(kExitUsage, audio_available()
+                                          ? name + " is no audio file that libsndfile reads"
+                                          : "this kelhost was built without libsndfile and reads no audio");
+        }
+        kind = InputKind::kText;
+        break;
+    }
+  }
+  if (options.channel != 0)
+    return complain(kExitUsage, "--channel applies to audio input only; " + name + " is not audio");
+  if (kind != InputKind::kText) {
+    const RawKind raw = kind == InputKind::kF64 ? RawKind::kF64 : kind == InputKind::kF32 ? RawKind::kF32 : RawKind::kS16;
+    std::string error;
+    if (!read_raw(bytes, raw, &signal->values, &error)) return complain(kExitUsage, name + " " + error);
+    return kExitOk;
+  }
+
+  Table table;
+  ReadError where;
+  if (!read_table(bytes, options.skip_header, &table, &where)) {
+    return complain(kExitUsage, name + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
+                                    ": " + where.message);
+  }
+  bytes = std::string();  // the numbers are all that is needed from here on
+  if (options.column != 0) {
+    std::size_t line = 0;
+    if (!table_column(table, options.column, &signal->values, &line)) {
+      return complain(kExitUsage, name + ":" + std::to_string(line) + ": this line has no column " +
+                                      std::to_string(options.column));
+    }
+    return kExitOk;
+  }
+  // One value a line, or all values on one line: a vector. Anything else is
+  // a table whose columns would be merged into one signal.
+  if (table.runs.size() > 1 || (table.runs.size() == 1 && table.runs[0].lines > 1)) {
+    for (const LineRun &run : table.runs) {
+      if (run.per_line > 1) {
+        return complain(kExitUsage, name + ":" + std::to_string(run.line) + ": this line holds " +
+                                        std::to_string(run.per_line) +
+                                        " values: the input is a table of several columns, not one "
+                                        "signal; choose a column with --column K (1 = the first)");
+      }
+    }
+  }
+  signal->values = std::move(table.values);
+  return kExitOk;
+}
+
+// The spectrum ifft transforms: the re and im columns of the text, and the
+// signal's length when the text or the command line gives it.
+int read_spectrum(const Options &options, const std::string &name, std::string &bytes,
+                  std::vector<double> *values, std::size_t *length) {
+  Table table;
+  ReadError where;
+  if (!read_table(bytes, options.skip_header, &table, &where)) {
+    return complain(kExitUsage, name + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
+                                    ": " + where.message);
+  }
+  bytes = std::string();
+  *length = options.length != 0 ? options.length : table.length_note.value_or(0);
+
+  // Columns named re and im (fft's output with --rate, --scale or --db)
+  // when the header names as many columns as the first line holds.
+  std::size_t re = 1;
+  std::size_t width = 2;
+  const std::vector<std::string> &names = table.names;
+  const bool names_fit = !table.runs.empty() && table.runs[0].per_line == names.size();
+  for (std::size_t c = 0; names_fit && c + 1 < names.size(); ++c) {
+    if (names[c] == "re" && names[c + 1] == "im") {
+      re = c + 1;
+      width = names.size();
+    }
+  }
+  for (const LineRun &run : table.runs) {
+    const std::size_t found = run.per_line;
+    if (found != width) {
+      std::string text = name + ":" + std::to_string(run.line) + ": expected " + std::to_string(width) +
+                         " values on this line (" +
+                         (width == 2 ? std::string("the real and the imaginary part of one coefficient")
+                                     : "one value for each column of the header") +
+                         "), found " + std::to_string(found);
+      if (width == 2 && found == 5) {
+        text += "; fft's output with --rate, --scale or --db reads back only with its header line "
+                "(\"# freq re im ...\", which every format writes): keep it, or run fft without them";
+      }
+      return complain(kExitUsage, text);
+    }
+  }
+  const std::size_t lines = table.values.size() / width;
+  values->reserve(lines * 2);
+  for (std::size_t line = 0; line < lines; ++line) {
+    values->push_back(table.values[line * width + re - 1]);
+    values->push_back(table.values[line * width + re]);
+  }
+  return kExitOk;
+}
+
+bool all_finite(std::span<const double> values) {
+  for (const double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+double largest_magnitude(std::span<const double> values) {
+  double largest = 0.0;
+  for (const double v : values) largest = std::fmax(largest, std::fabs(v));
+  return largest;
+}
+
+std::string shortest(double v) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 3).ptr;
+  return std::string(buffer, end);
+}
+
+// Finite input, non-finite result: the module's arithmetic overflowed.
+int overflowed(const std::string &function, std::span<const double> argument, std::size_t n) {
+  return complain(kExitResult,
+                  function + " of length " + std::to_string(n) + " overflowed: finite input of magnitude up to " +
+                      shortest(largest_magnitude(argument)) + " gave inf or nan; at this length the module "
+                      "takes input up to about " + shortest(input_limit(function == "FFT", n)) +
+                      " (README, \"Largest input\"): scale the input down");
+}
+
+std::string length_note_line(std::size_t n) { return "# n = " + std::to_string(n) + "\n"; }
+
 int run_transform(const Options &options) {
   const bool fft = options.command == Command::kFft;
   const std::string function = fft ? "FFT" : "IFFT";
   const std::string name = input_name(options.file);
 
-  std::string text;
+  std::string bytes;
   std::string error;
-  if (!read_input(options.file, &text, &error)) return complain(kExitUsage, error);
+  if (!read_input(options.file, &bytes, &error)) return complain(kExitUsage, error);
+  Signal signal;
   std::vector<double> values;
-  ReadRules rules;
-  if (!fft) {
-    rules.header = "re,im";  // fft's csv output reads back
-    rules.per_line = 2;
-    rules.per_line_what = "the real and the imaginary part of one coefficient";
+  std::size_t length = 0;  // ifft: the signal's length when known
+  if (fft) {
+    if (const int code = read_signal(options, name, bytes, &signal); code != kExitOk) return code;
+    values = std::move(signal.values);
+  } else {
+    if (const int code = read_spectrum(options, name, bytes, &values, &length); code != kExitOk) return code;
   }
-  ReadError where;
-  if (!read_numbers(text, &values, &where, rules)) {
-    return complain(kExitUsage, name + ":" + std::to_string(where.line) + ":" +
-                                    std::to_string(where.column) + ": " + where.message);
-  }
-  text = std::string();  // the numbers are all that is needed from here on
+  bytes = std::string();
   if (values.empty()) return complain(kExitUsage, name + ": the input holds no numbers");
   const std::size_t count = values.size();
+  if (fft && count < 2) return complain(kExitUsage, name + ": FFT needs at least 2 values; the input holds 1");
   const std::size_t limit = static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) * (fft ? 1 : 2);
   if (count > limit) {
     return complain(kExitUsage, name + ": " + std::to_string(count) + " values are more than " +
                                     function + " takes (" + std::to_string(limit) + ")");
   }
 
+  double window_sum = 0.0;
+  if (fft && options.window != Window::kRect) window_sum = apply_window(options.window, values);
+  const bool finite_input = all_finite(values);
+
   refhost::Host host;
+  host.poison = false;  // fills for tests that watch the module; kelhost trusts the module's status
   std::string path;
   if (const int code = open_module(options, host, &path); code != kExitOk) return code;
 
@@ -188,17 +343,57 @@ int run_transform(const Options &options) {
     return complain(kExitStatus, function + " returned a " + std::to_string(result.rows) + " x " +
                                      std::to_string(result.cols) + " matrix, not the shape it promises");
   }
+  const std::size_t n = fft ? count : result.values.size();
+  if (!fft && length != 0 && length != n) {
+    const std::size_t rows = count / 2;
+    return complain(
+        kExitResult,
+        "the spectrum is of a signal of " + std::to_string(length) + " values, but IFFT returned " +
+            std::to_string(n) + ": from " + std::to_string(rows) + " rows the module makes " +
+            std::to_string(2 * rows - 1) + " values when the last imaginary part is nonzero and " +
+            std::to_string(2 * rows - 2) + " when it is zero, so " +
+            (length % 2 == 1 ? "an odd length whose last imaginary part is exactly 0 cannot be told from the "
+                               "even length one shorter"
+                             : "this spectrum does not fit that length") +
+            "; the module cannot give these " + std::to_string(length) + " values back (an even length, e.g. "
+            "the signal with a zero appended, can)");
+  }
+  if (finite_input && !all_finite(result.values)) return overflowed(function, argument.values, n);
 
-  static constexpr std::string_view kSpectrumColumns[] = {"re", "im"};
-  static constexpr std::string_view kSignalColumns[] = {"y"};
+  const bool rows_wanted = fft && (options.has_rate || signal.file_rate > 0.0 || options.scale_given ||
+                                   options.db || !options.plot.empty());
   std::string out;
-  if (fft && options.has_rate) {
-    const std::vector<double> rows = spectrum_rows(result.values, count, options.rate);
-    print_matrix(options.format, kRateColumns, rows, &out);
+  if (rows_wanted) {
+    RowRules rules;
+    rules.has_rate = options.has_rate || signal.file_rate > 0.0;
+    rules.rate = options.has_rate ? options.rate : signal.file_rate;
+    rules.scale = options.scale;
+    rules.db = options.db;
+    rules.window_sum = window_sum;
+    const std::vector<std::string_view> names = row_names(rules);
+    const std::vector<double> rows = spectrum_rows(result.values, count, rules);
+    if (!options.plot.empty()) {
+      std::vector<double> x, y;
+      for (std::size_t k = 0; k < rows.size() / 5; ++k) {
+        x.push_back(rows[5 * k]);
+        y.push_back(rows[5 * k + 3]);
+      }
+      PlotLabels labels;
+      labels.x = rules.has_rate ? "frequency (Hz)" : "row k (frequency k/n of the sample rate)";
+      labels.y = std::string(names[3]);
+      if (labels.y.ends_with("_db")) labels.y = labels.y.substr(0, labels.y.size() - 3) + " (dB)";
+      labels.title = name + ", n = " + std::to_string(count) +
+                     (options.window != Window::kRect ? ", " + std::string(window_name(options.window)) + " window"
+                                                      : std::string());
+      if (!draw_plot(options.plot, x, y, labels, &error)) return complain(kExitUsage, error);
+    }
+    print_matrix(options.format, names, rows, &out, length_note_line(count));
   } else {
+    static constexpr std::string_view kSpectrumColumns[] = {"re", "im"};
+    static constexpr std::string_view kSignalColumns[] = {"y"};
     print_matrix(options.format, fft ? std::span<const std::string_view>(kSpectrumColumns)
                                      : std::span<const std::string_view>(kSignalColumns),
-                 result.values, &out);
+                 result.values, &out, fft ? length_note_line(count) : std::string());
   }
   return print_and_exit(out);
 }
@@ -211,13 +406,13 @@ int main(int argc, char **argv) {
   Options options;
   std::string error;
   if (!parse_options(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "kelhost: %s\nTry \"kelhost --help\".\n", error.c_str());
+    std::fprintf(stderr, "kelhost: %s\n", error.c_str());
     return kExitUsage;
   }
   try {
     switch (options.command) {
       case Command::kHelp:
-        return print_and_exit(help_text());
+        return print_and_exit(options.help);
       case Command::kVersion:
         return print_and_exit("kelhost " KELHOST_VERSION "\n");
       case Command::kInfo:

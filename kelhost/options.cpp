@@ -1,5 +1,7 @@
 #include "kelhost/options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cmath>
 #include <string_view>
 
@@ -9,175 +11,248 @@ namespace kelhost {
 
 namespace {
 
-bool set_format(std::string_view value, Options *options, std::string *error) {
-  if (value == "text") {
-    options->format = Format::kText;
-  } else if (value == "csv") {
-    options->format = Format::kCsv;
-  } else if (value == "hex") {
-    options->format = Format::kHex;
-  } else {
-    *error = "--format takes text, csv or hex, not \"" + std::string(value) + "\"";
-    return false;
-  }
-  return true;
+constexpr const char *kExitStatusText = R"(Exit status:
+  0  success
+  1  bad command line, input that cannot be read or is not what the command
+     reads, or output that cannot be written
+  2  the module cannot be found or loaded, or lacks the function
+  3  the module's function failed; its status is shown in words
+  4  the module returned status 0, but its result is not the answer: values
+     that overflowed (inf or nan from finite input), or a signal of another
+     length than the spectrum was made from)";
+
+constexpr const char *kFftText = R"(FFT of a real signal x[0] ... x[n-1], n >= 2: prints the half spectrum
+X[0] ... X[n/2], one frequency a line: real part, imaginary part, where
+X[k] = sum of x[j] * exp(+2 pi i j k / n), unscaled.
+
+FILE is text: one value a line, or all values on one line; '#' starts a
+comment. A table of several columns needs --column K; a first line of names
+is a header. Or an audio file libsndfile reads (WAV, FLAC, ...): one channel,
+samples in [-1, 1], its sample rate as --rate. Or raw little-endian numbers
+with --input f64|f32|s16 (s16 divided by 32768, as audio is).
+Every format writes "# n = N", the signal's length, for ifft to read.)";
+
+constexpr const char *kIfftText = R"(IFFT of a half spectrum: FILE holds one coefficient a line, real and
+imaginary part, as fft prints them (fft's output with --rate, --scale or --db
+reads back through its header line of column names). Prints n real values,
+one a line, unscaled: ifft of fft of x is n * x. The module takes n from the
+last line: 2*lines - 1 when its imaginary part is nonzero, 2*lines - 2 when
+it is zero; when the input's "# n = N" line or --length says otherwise, ifft
+fails (exit 4) rather than print a signal of the wrong length.)";
+
+// CLI11 reads the option as text; these turn it into the value with a
+// sentence of kelhost's own when it is not one.
+std::string parse_rate(std::string_view name, const std::string &text, double *value) {
+  if (!parse_number(text, value) || !std::isfinite(*value) || *value <= 0.0)
+    return std::string(name) + " takes the sample rate in Hz, a positive number, not \"" + text + "\"";
+  return "";
 }
 
-bool set_rate(std::string_view value, Options *options, std::string *error) {
-  double rate = 0.0;
-  if (!parse_number(value, &rate) || !std::isfinite(rate) || rate <= 0.0) {
-    *error = "--rate takes the sample rate in Hz, a positive number, not \"" + std::string(value) + "\"";
-    return false;
+std::string parse_count(std::string_view name, const std::string &text, std::size_t *value) {
+  std::size_t count = 0;
+  bool ok = !text.empty() && text.size() <= 18;
+  for (const char c : text) ok = ok && c >= '0' && c <= '9';
+  if (ok) {
+    for (const char c : text) count = count * 10 + static_cast<std::size_t>(c - '0');
   }
-  options->has_rate = true;
-  options->rate = rate;
-  return true;
+  if (!ok || count == 0) return std::string(name) + " takes a whole number from 1 on, not \"" + text + "\"";
+  *value = count;
+  return "";
+}
+
+template <typename Value>
+struct Choice {
+  const char *text;
+  Value value;
+};
+
+template <typename Value, std::size_t N>
+std::string parse_choice(std::string_view name, const std::string &text, const Choice<Value> (&choices)[N],
+                         Value *value) {
+  std::string list;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (text == choices[i].text) {
+      *value = choices[i].value;
+      return "";
+    }
+    list += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(choices[i].text);
+  }
+  return std::string(name) + " takes " + list + ", not \"" + text + "\"";
+}
+
+constexpr Choice<Format> kFormats[] = {{"text", Format::kText}, {"csv", Format::kCsv}, {"hex", Format::kHex}};
+constexpr Choice<InputKind> kInputs[] = {{"auto", InputKind::kAuto}, {"text", InputKind::kText},
+                                         {"audio", InputKind::kAudio}, {"f64", InputKind::kF64},
+                                         {"f32", InputKind::kF32}, {"s16", InputKind::kS16}};
+constexpr Choice<Window> kWindows[] = {{"rect", Window::kRect}, {"hann", Window::kHann},
+                                       {"hamming", Window::kHamming}, {"blackman", Window::kBlackman}};
+constexpr Choice<Scale> kScales[] = {{"raw", Scale::kRaw}, {"amplitude", Scale::kAmplitude},
+                                     {"power", Scale::kPower}};
+
+// The option texts as given, before they are checked.
+struct Given {
+  std::string format, input, column, channel, rate, window, scale, length;
+};
+
+// Each given option into *options; the first sentence of what is wrong, or "".
+std::string take(const CLI::App &command, const Given &given, Options *options) {
+  auto given_option = [&](const char *name) { return command.get_option_no_throw(name) != nullptr &&
+                                                     command.get_option_no_throw(name)->count() > 0; };
+  std::string error;
+  if (given_option("--format")) error = parse_choice("--format", given.format, kFormats, &options->format);
+  if (error.empty() && given_option("--input"))
+    error = parse_choice("--input", given.input, kInputs, &options->input);
+  if (error.empty() && given_option("--column")) error = parse_count("--column", given.column, &options->column);
+  if (error.empty() && given_option("--channel"))
+    error = parse_count("--channel", given.channel, &options->channel);
+  if (error.empty() && given_option("--rate")) {
+    error = parse_rate("--rate", given.rate, &options->rate);
+    options->has_rate = error.empty();
+  }
+  if (error.empty() && given_option("--window"))
+    error = parse_choice("--window", given.window, kWindows, &options->window);
+  if (error.empty() && given_option("--scale")) {
+    error = parse_choice("--scale", given.scale, kScales, &options->scale);
+    options->scale_given = true;
+  }
+  if (error.empty() && given_option("--length")) error = parse_count("--length", given.length, &options->length);
+  if (error.empty() && !options->plot.empty()) {
+    const std::string &p = options->plot;
+    const bool known = (p.size() > 4 && (p.ends_with(".png") || p.ends_with(".svg")));
+    if (!known) error = "--plot takes a file name that ends in .png or .svg, not \"" + p + "\"";
+  }
+  if (error.empty() && options->column != 0 && options->input != InputKind::kAuto &&
+      options->input != InputKind::kText)
+    error = "--column applies to text input only";
+  return error;
 }
 
 }  // namespace
 
 bool parse_options(int argc, const char *const *argv, Options *options, std::string *error) {
   *options = Options{};
-  std::string_view command;
-  bool have_command = false;
-  bool have_file = false;
-  bool have_format = false;
-  bool only_positional = false;
+  Given given;
+  CLI::App app("Runs the kelifft module's built-in functions FFT and IFFT on numbers from FILE,\n"
+               "or from standard input when FILE is missing or \"-\".",
+               "kelhost");
+  app.footer(std::string("Run \"kelhost fft --help\" or \"kelhost ifft --help\" for a command's options.\n\n") +
+             kExitStatusText);
+  app.fallthrough();
+  app.require_subcommand(0, 1);
+  bool version = false;
+  app.add_flag("--version", version, "kelhost's version");
+  app.add_option("--module", options->module,
+                 "the module to load; default: the one built beside\nkelhost, else the installed one")
+      ->type_name("PATH");
+  app.add_flag("--trace", options->trace, "print every host service call on standard error");
+  // --format may also come before the command, as "kelhost --format hex fft".
+  std::string format_before;
+  app.add_option("--format", format_before)->group("");
 
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (only_positional || arg == "-" || arg.empty() || arg[0] != '-') {
-      if (!have_command) {
-        command = arg;
-        have_command = true;
-      } else if (!have_file) {
-        options->file = std::string(arg);
-        have_file = true;
-      } else {
-        *error = "too many arguments: \"" + std::string(arg) + "\"";
-        return false;
-      }
-      continue;
-    }
-    if (arg == "--") {
-      only_positional = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      options->command = Command::kHelp;
-      return true;
-    }
-    if (arg == "--version") {
-      options->command = Command::kVersion;
-      return true;
-    }
-    if (arg == "--row") {
-      options->row = true;
-      continue;
-    }
-    if (arg == "--trace") {
-      options->trace = true;
-      continue;
-    }
+  auto add_common = [&](CLI::App *command) {
+    command->add_option("FILE", options->file, "the input; \"-\" or none: standard input")->type_name("");
+    command->add_option("--format", given.format,
+                        "text (default): aligned columns under a '#' header,\n"
+                        "10 significant digits; csv: a header line, then the\n"
+                        "shortest decimals that read back exactly; hex: C99\n"
+                        "hexadecimal floats, exact")
+        ->type_name("text|csv|hex");
+    command->add_flag("--skip-header", options->skip_header,
+                      "the first line is a header, whatever it holds (a\n"
+                      "first line of names only is one anyway)");
+  };
 
-    // Options with a value: "--name value" or "--name=value".
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    if (name != "--format" && name != "--rate" && name != "--module") {
-      *error = "unknown option \"" + std::string(arg) + "\"";
-      return false;
-    }
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      *error = std::string(name) + " needs a value";
-      return false;
-    }
-    if (name == "--format") {
-      if (!set_format(value, options, error)) return false;
-      have_format = true;
-    } else if (name == "--rate") {
-      if (!set_rate(value, options, error)) return false;
-    } else {
-      if (value.empty()) {
-        *error = "--module needs the path of a module";
-        return false;
-      }
-      options->module = std::string(value);
-    }
-  }
+  CLI::App *fft = app.add_subcommand("fft", "the half spectrum of a real signal");
+  fft->footer(std::string(kFftText) + "\n\n" + kExitStatusText);
+  add_common(fft);
+  fft->add_option("--input", given.input, "what FILE holds; auto (default): audio when\n"
+                                          "libsndfile knows it, else text; f64, f32, s16: raw\n"
+                                          "little-endian numbers")
+      ->type_name("auto|text|audio|f64|f32|s16");
+  fft->add_option("--column", given.column, "text: the signal is column K (1 = the first) of a\ntable")
+      ->type_name("K");
+  fft->add_option("--channel", given.channel, "audio: the signal is channel K (1 = the first)")->type_name("K");
+  fft->add_option("--rate", given.rate,
+                  "the sample rate (audio: the file's by default); each\n"
+                  "line gets freq (k * HZ / n), re, im, magnitude,\n"
+                  "phase (radians, atan2 of im and re)")
+      ->type_name("HZ");
+  fft->add_option("--window", given.window,
+                  "multiply the signal by this window first; coherent\n"
+                  "gain 1, 0.5, 0.54, 0.42 (rect, hann, hamming,\nblackman)")
+      ->type_name("rect|hann|hamming|blackman");
+  fft->add_option("--scale", given.scale,
+                  "the magnitude column: raw |X[k]| (default);\n"
+                  "amplitude: a sine of amplitude A on a row shows A,\n"
+                  "the window's gain corrected; power: amplitude squared")
+      ->type_name("raw|amplitude|power");
+  fft->add_flag("--db", options->db, "the magnitude column in decibels, 20 log10 (power:\n"
+                                     "10 log10), never below -300");
+  fft->add_option("--plot", options->plot, "also draw the magnitude column with gnuplot (on the\n"
+                                           "PATH) into FILE, .png or .svg")
+      ->type_name("FILE");
+  fft->add_flag("--row", options->row, "hand the module a 1 x n row instead of a column");
 
-  if (!have_command) {
-    *error = "no command given: fft, ifft or info";
+  CLI::App *ifft = app.add_subcommand("ifft", "the real signal of a half spectrum");
+  ifft->footer(std::string(kIfftText) + "\n\n" + kExitStatusText);
+  add_common(ifft);
+  ifft->add_option("--length", given.length,
+                   "the signal's length n; without it, the input's\n\"# n = N\" line")
+      ->type_name("N");
+
+  CLI::App *info = app.add_subcommand("info", "what the module tells its host: key text, release\n"
+                                              "texts, build date, notice, module name, functions");
+  info->footer(kExitStatusText);
+
+  auto try_help = [&] {
+    for (const CLI::App *command : {fft, ifft, info})
+      if (command->parsed()) return "Try \"kelhost " + command->get_name() + " --help\".";
+    return std::string("Try \"kelhost --help\".");
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp &) {
+    options->command = Command::kHelp;
+    options->help = app.help();
+    return true;
+  } catch (const CLI::ParseError &e) {
+    *error = std::string(e.what()) + "\n" + try_help();
     return false;
   }
-  if (command == "fft") {
+  if (version) {
+    options->command = Command::kVersion;
+    return true;
+  }
+  if (fft->parsed()) {
     options->command = Command::kFft;
-  } else if (command == "ifft") {
+  } else if (ifft->parsed()) {
     options->command = Command::kIfft;
-  } else if (command == "info") {
+  } else if (info->parsed()) {
     options->command = Command::kInfo;
   } else {
-    *error = "unknown command \"" + std::string(command) + "\": fft, ifft or info";
+    *error = "no command given: fft, ifft or info\n" + try_help();
     return false;
   }
-  if (options->command != Command::kFft && (options->row || options->has_rate)) {
-    *error = std::string(options->row ? "--row" : "--rate") + " applies to fft only";
+  const CLI::App &command = options->command == Command::kFft ? *fft : *ifft;
+  const bool format_first = app.get_option("--format")->count() > 0;
+  if (options->command == Command::kInfo && format_first) {
+    *error = "--format applies to fft and ifft only\n" + try_help();
     return false;
   }
-  if (options->command == Command::kInfo && (have_file || have_format)) {
-    *error = have_file ? "info reads no input file" : "--format applies to fft and ifft only";
-    return false;
+  if (format_first && command.get_option("--format")->count() == 0) {
+    if (const std::string wrong = parse_choice("--format", format_before, kFormats, &options->format);
+        !wrong.empty()) {
+      *error = wrong + "\n" + try_help();
+      return false;
+    }
+  }
+  if (options->command != Command::kInfo) {
+    if (const std::string wrong = take(command, given, options); !wrong.empty()) {
+      *error = wrong + "\n" + try_help();
+      return false;
+    }
   }
   return true;
-}
-
-std::string help_text() {
-  return R"(Usage: kelhost [OPTIONS] COMMAND [FILE]
-
-Runs the kelifft module's built-in functions on numbers from FILE, or from
-standard input when FILE is missing or "-".
-
-Commands:
-  fft     FILE holds real numbers x[0] ... x[n-1], n >= 2, separated by blanks,
-          commas or new lines. Prints the half spectrum X[0] ... X[n/2], one
-          frequency a line: real part, imaginary part, where
-          X[k] = sum of x[j] * exp(+2 pi i j k / n), unscaled.
-  ifft    FILE holds one coefficient a line, real and imaginary part, as fft
-          prints them. Prints n real values, one a line: n = 1 for one line,
-          else 2*lines - 1 when the last imaginary part is nonzero and
-          2*lines - 2 when it is zero. Unscaled: ifft of fft of x is n * x.
-  info    What the module tells its host: key text, release texts, build
-          date, notice, module name, registered functions.
-
-In FILE, '#' starts a comment that runs to the end of its line. Numbers are
-decimal (-1.5, +2e-3), hexadecimal floats (0x1.8p+1), nan, inf or infinity.
-
-Options:
-  --format text|csv|hex  text (default): aligned columns under a '#' header,
-                         10 significant digits; csv: a header line, then the
-                         shortest decimals that read back exactly; hex: C99
-                         hexadecimal floats, exact, no header
-  --rate HZ              fft: the sample rate; each line also gets frequency
-                         (k * HZ / n), magnitude and phase (radians, atan2 of
-                         im and re): freq, re, im, magnitude, phase
-  --row                  fft: hand the module a 1 x n row instead of a column
-  --module PATH          the module to load; default: the one built beside
-                         kelhost, else the installed one
-  --trace                print every host service call on standard error
-  -h, --help             this text
-  --version              kelhost's version
-
-Exit status:
-  0  success
-  1  bad command line, input that cannot be read or is not numbers, or
-     output that cannot be written
-  2  the module cannot be found or loaded, or lacks the function
-  3  the module's function failed; its status is shown in words
-)";
 }
 
 }  // namespace kelhost

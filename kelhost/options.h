@@ -1,23 +1,48 @@
-// kelhost's command line.
+// kelhost's command line, read by CLI11: the commands fft, ifft and info,
+// each with its own options and its own --help.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "kelhost/print_matrix.h"
+#include "kelhost/spectrum_rows.h"
+#include "kelhost/window.h"
 
 namespace kelhost {
 
 enum class Command { kFft, kIfft, kInfo, kHelp, kVersion };
 
+// How fft reads its input. kAuto: an audio file when libsndfile knows its
+// header, text otherwise.
+enum class InputKind { kAuto, kText, kAudio, kF64, kF32, kS16 };
+
 struct Options {
   Command command = Command::kHelp;
+  std::string help;          // kHelp: the help of the command asked about
   std::string file = "-";    // "-": standard input
   Format format = Format::kText;
-  bool row = false;          // fft: hand the module a 1 x n row
-  bool has_rate = false;     // fft: print frequency, magnitude and phase
-  double rate = 0.0;         // samples a second, finite and positive
   std::string module;        // empty: look beside kelhost
   bool trace = false;        // every host service call on standard error
+
+  // Reading the input.
+  InputKind input = InputKind::kAuto;
+  std::size_t column = 0;    // fft, text: keep only this column (from 1); 0: one column
+  bool skip_header = false;  // text: the first line is a header, whatever it holds
+  std::size_t channel = 0;   // fft, audio: this channel (from 1); 0: the only one
+
+  // fft.
+  bool row = false;          // hand the module a 1 x n row
+  bool has_rate = false;     // --rate given
+  double rate = 0.0;         // samples a second, finite and positive
+  Window window = Window::kRect;
+  Scale scale = Scale::kRaw;
+  bool scale_given = false;  // --scale given: print the magnitude columns
+  bool db = false;           // magnitude as 20 log10, floored
+  std::string plot;          // picture of the magnitude spectrum, .png or .svg
+
+  // ifft.
+  std::size_t length = 0;    // the signal's length n; 0: from the input's "# n = N"
 };
 
 // Exit codes, as --help states them.
@@ -26,14 +51,12 @@ enum ExitCode {
   kExitUsage = 1,   // bad command line, unreadable or bad input, output not written
   kExitModule = 2,  // the module cannot be found or loaded, or lacks the function
   kExitStatus = 3,  // the module's function failed
+  kExitResult = 4,  // the module returned status 0 with a result that is not the answer
 };
 
-// Reads argv. False with *error set (one sentence, no program name) when
-// the command line cannot be used.
+// Reads argv. False with *error set (one sentence, no program name, then a
+// line that says where help is) when the command line cannot be used.
 [[nodiscard]] bool parse_options(int argc, const char *const *argv, Options *options,
                                  std::string *error);
-
-// The text of --help.
-std::string help_text();
 
 }  // namespace kelhost

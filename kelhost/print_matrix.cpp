@@ -80,7 +80,7 @@ void print_plain(std::size_t columns, std::span<const double> values, char separ
 // part's buffer; the widest value of each column fixes its width; then
 // every line has the same length, so each part lays its rows out in place.
 void print_text(std::span<const std::string_view> names, std::span<const double> values,
-                std::string *out) {
+                std::string_view note, std::string *out) {
   const std::size_t columns = names.size();
   const std::size_t rows = values.size() / columns;
   const std::size_t parts = parts_for(values.size(), kValuesPerPart);
@@ -113,8 +113,9 @@ void print_text(std::span<const std::string_view> names, std::span<const double>
   for (std::size_t c = 0; c < columns; ++c) line_length += 2 + widths[c];
 
   const std::size_t start = out->size();
-  out->resize(start + (rows + 1) * line_length);
+  out->resize(start + (rows + 1) * line_length + note.size());
   char *const lines = out->data() + start;
+  char *const body = lines + line_length + note.size();  // the rows, after the header and the note
 
   // Each field: two leading characters, blanks up to the width, the text.
   auto field = [&](char *at, const char *text, std::size_t length, std::size_t width, const char *lead) {
@@ -129,12 +130,13 @@ void print_text(std::span<const std::string_view> names, std::span<const double>
   for (std::size_t c = 0; c < columns; ++c)
     at = field(at, names[c].data(), names[c].size(), widths[c], c == 0 ? "# " : "  ");
   *at = '\n';
+  if (!note.empty()) std::memcpy(lines + line_length, note.data(), note.size());
 
   run_parts(parts, [&](std::size_t part) {
     const RowRange range = rows_of_part(rows, parts, part);
     const char *text = formatted[part].get();
     for (std::size_t r = range.first; r < range.end; ++r) {
-      char *line = lines + (r + 1) * line_length;
+      char *line = body + r * line_length;
       for (std::size_t c = 0; c < columns; ++c) {
         const std::size_t length = lengths[r * columns + c];
         line = field(line, text, length, widths[c], "  ");
@@ -148,13 +150,13 @@ void print_text(std::span<const std::string_view> names, std::span<const double>
 }  // namespace
 
 void print_matrix(Format format, std::span<const std::string_view> names,
-                  std::span<const double> values, std::string *out) {
+                  std::span<const double> values, std::string *out, std::string_view note) {
   const std::size_t columns = names.size();
   if (columns == 0) return;
   values = values.first(values.size() / columns * columns);  // whole rows only
   switch (format) {
     case Format::kText:
-      print_text(names, values, out);
+      print_text(names, values, note, out);
       break;
     case Format::kCsv:
       for (std::size_t c = 0; c < columns; ++c) {
@@ -162,9 +164,14 @@ void print_matrix(Format format, std::span<const std::string_view> names,
         *out += names[c];
       }
       *out += '\n';
+      out->append(note);
       print_plain(columns, values, ',', csv_value, out);
       break;
     case Format::kHex:
+      *out += '#';
+      for (std::size_t c = 0; c < columns; ++c) (*out += ' ') += names[c];
+      *out += '\n';
+      out->append(note);
       print_plain(columns, values, ' ', hex_value, out);
       break;
   }

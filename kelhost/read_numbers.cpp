@@ -187,6 +187,14 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
     return text + ", found " + std::to_string(found);
   };
   auto line_complete = [&] { return rules.per_line == 0 || on_line == 0 || on_line == rules.per_line; };
+  auto end_line = [&] {
+    if (rules.line_runs == nullptr || on_line == 0) return;
+    if (!rules.line_runs->empty() && rules.line_runs->back().per_line == on_line) {
+      ++rules.line_runs->back().lines;
+    } else {
+      rules.line_runs->push_back({line, on_line, 1});
+    }
+  };
 
   while (p != end) {
     switch (class_of(*p)) {
@@ -195,6 +203,7 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
         break;
       case kNewline:
         if (!line_complete()) return fail(first_on_line, count_message(on_line));
+        end_line();
         on_line = 0;
         ++p;
         ++line;
@@ -253,6 +262,7 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
     }
   }
   if (!line_complete()) return fail(first_on_line, count_message(on_line));
+  end_line();
   return true;
 }
 
@@ -275,24 +285,40 @@ bool read_numbers(std::string_view text, std::vector<double> *values, ReadError 
   std::vector<std::vector<double>> part_values(parts);
   std::vector<ReadError> part_errors(parts);
   std::vector<char> part_ok(parts, 0);
+  std::vector<std::vector<LineRun>> part_runs(parts);
   run_parts(parts, [&](std::size_t p) {
-    part_ok[p] = read_part(text.substr(cuts[p], cuts[p + 1] - cuts[p]), p == 0, rules, &part_values[p],
+    ReadRules part_rules = rules;
+    if (rules.line_runs != nullptr) part_rules.line_runs = &part_runs[p];
+    part_ok[p] = read_part(text.substr(cuts[p], cuts[p + 1] - cuts[p]), p == 0, part_rules, &part_values[p],
                            &part_errors[p]);
   });
 
   std::size_t total = values->size();
   for (const std::vector<double> &v : part_values) total += v.size();
   values->reserve(total);
+  std::size_t lines_before = 0;  // new lines before the part
   for (std::size_t p = 0; p < parts; ++p) {
+    if (rules.line_runs != nullptr) {
+      for (LineRun run : part_runs[p]) {
+        std::vector<LineRun> &runs = *rules.line_runs;
+        if (!runs.empty() && runs.back().per_line == run.per_line) {
+          runs.back().lines += run.lines;  // a run that goes on across the cut
+        } else {
+          run.line += lines_before;
+          runs.push_back(run);
+        }
+      }
+    }
     values->insert(values->end(), part_values[p].begin(), part_values[p].end());
     if (!part_ok[p]) {
       if (error != nullptr) {
         *error = part_errors[p];
-        const std::string_view before = text.substr(0, cuts[p]);
-        error->line += static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        error->line += lines_before;
       }
       return false;
     }
+    const std::string_view part = text.substr(cuts[p], cuts[p + 1] - cuts[p]);
+    lines_before += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
   }
   return true;
 }

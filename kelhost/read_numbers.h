@@ -30,6 +30,15 @@ struct ReadError {
 // double).
 [[nodiscard]] bool parse_number(std::string_view token, double *value);
 
+// Consecutive lines of the text that hold the same count of values (lines
+// without values between them do not count): the first one's number (from
+// 1), the count a line, and how many lines.
+struct LineRun {
+  std::size_t line = 0;
+  std::size_t per_line = 0;
+  std::size_t lines = 0;
+};
+
 // What a reader asks of the text beyond numbers and separators.
 struct ReadRules {
   // When not empty and the first line is exactly this (blanks around it
@@ -40,6 +49,9 @@ struct ReadRules {
   // Added to the message about a line of the wrong count, e.g. "the real
   // and the imaginary part of one coefficient".
   std::string_view per_line_what;
+  // When set, receives the runs of lines that hold values, in order, each
+  // run appended or continued: the shape of a table of several columns.
+  std::vector<LineRun> *line_runs = nullptr;
 };
 
 // Appends every number of text to *values, in order. False with *error set

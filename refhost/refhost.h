@@ -115,6 +115,12 @@ struct Host {
                                 // written there by host_open and by every host_call
   std::FILE *trace = nullptr;   // when set, every service call is printed as it happens
   int32_t argument_reference = 1;  // the int whose address host_call hands the entry
+  // Fills for tests: every result block starts as kUnfilledResult, every
+  // scratch block as kFreshScratch, and a released scratch block stays
+  // poisoned until the end of the call (a double free or a write after the
+  // free shows). Off, blocks come from malloc as they are and are freed at
+  // once: what a host that trusts the module does (kelhost).
+  bool poison = true;
   // Largest matrix or scratch block the host hands out, in bytes; beyond it
   // host_create_result returns null and host_alloc stores null.
   int64_t max_block_bytes = int64_t{1} << 31;

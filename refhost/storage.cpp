@@ -91,7 +91,7 @@ double *create_result_storage(HostState &state, int64_t rows, int64_t cols) {
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
   void *data = allocate_bytes(bytes);
   if (data == nullptr) return nullptr;
-  fill_pattern(data, bytes, kUnfilledResult);
+  if (state.host->poison) fill_pattern(data, bytes, kUnfilledResult);
   if (state.has_result) {
     record_fault(state, "result created twice: host_create_result was called again in one call");
     bury(state, state.result.values, state.result.count * sizeof(double), "result");
@@ -130,7 +130,7 @@ void *allocate_scratch(HostState &state, int64_t bytes) {
   if (bytes <= 0 || bytes > state.host->max_block_bytes) return nullptr;
   void *data = std::malloc(static_cast<std::size_t>(bytes));
   if (data == nullptr) return nullptr;
-  fill_pattern(data, static_cast<std::size_t>(bytes), kFreshScratch);
+  if (state.host->poison) fill_pattern(data, static_cast<std::size_t>(bytes), kFreshScratch);
   try {
     state.scratch.push_back(Block{data, static_cast<std::size_t>(bytes), "scratch"});
   } catch (const std::bad_alloc &) {
@@ -155,7 +155,11 @@ bool release_scratch(HostState &state, void *block, std::string *why) {
     --state.host->live_scratch;
     // Kept (poisoned) until the end of the call: a second free of the same
     // address is then recognised, and a write after the free shows.
-    bury(state, live.data, live.bytes, "released scratch");
+    if (state.host->poison) {
+      bury(state, live.data, live.bytes, "released scratch");
+    } else {
+      std::free(live.data);
+    }
     return true;
   }
   for (const Block &grave : state.graves) {

@@ -21,7 +21,7 @@ trap 'rm -f "$spectrum"' EXIT
 echo
 echo "\$ $kelhost fft --rate 1000 $example"
 "$kelhost" fft --rate 1000 "$example" >"$spectrum"
-echo "$(($(wc -l <"$spectrum") - 1)) rows, frequencies 0 to 500 Hz; the five strongest:"
+echo "$(grep -vc '^#' "$spectrum") rows, frequencies 0 to 500 Hz; the five strongest:"
 head -n 1 "$spectrum"
 # sed rather than head: it reads to the end, so sort never meets a closed pipe.
-tail -n +2 "$spectrum" | LC_ALL=C sort -k4,4gr | sed -n 1,5p
+grep -v '^#' "$spectrum" | LC_ALL=C sort -k4,4gr | sed -n 1,5p

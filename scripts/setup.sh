@@ -13,7 +13,9 @@ packages=(
   libfftw3-dev libkissfft-dev
   binutils
   g++-multilib googletest qemu-user
-  octave liboctave-dev gnuplot-nox fonts-freefont-otf
+  octave liboctave-dev fonts-freefont-otf    # the Octave bridge, its pictures
+  libcli11-dev libsndfile1-dev gnuplot-nox   # kelhost: command line, audio, pictures
+  hyperfine                                  # bench/kelhost_io.sh
 )
 
 missing=()

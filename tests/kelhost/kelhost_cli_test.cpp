@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "refhost/refhost.h"
+#include "tests/kelhost/kelhost_checks.h"
 #include "tests/kelhost/run_kelhost.h"
 #include "tests/support/random_values.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using kelhosttest::Outcome;
+using namespace kelhosttest;
 
 const std::string kKelhost = KELHOST_PATH;
 const std::string kModule = KELIFFT_MODULE_PATH;
@@ -34,115 +35,8 @@ Outcome kelhost(const std::vector<std::string> &args, const std::optional<std::s
   return kelhosttest::run_program(kKelhost, args, input, stdout_path);
 }
 
-// Whatever kelhost does, a sanitizer report or a signal is a fault.
-void expect_clean(const Outcome &run) {
-  EXPECT_LT(run.exit_code, 4) << run.err;
-  EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
-}
-
-bool matches(const std::string &text, const std::string &pattern) {
-  return std::regex_search(text, std::regex(pattern));
-}
-
-// The rows of kelhost's output as strtod reads them: lines starting with '#'
-// and the first header_lines lines are skipped; fields split at blanks and
-// commas.
-std::vector<std::vector<double>> rows_of(const std::string &out, int header_lines = 0) {
-  std::vector<std::vector<double>> rows;
-  std::istringstream lines(out);
-  int line_number = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line_number++ < header_lines || line.empty() || line[0] == '#') continue;
-    for (char &c : line)
-      if (c == ',') c = ' ';
-    std::vector<double> row;
-    std::istringstream fields(line);
-    for (std::string field; fields >> field;) {
-      char *end = nullptr;
-      row.push_back(std::strtod(field.c_str(), &end));
-      EXPECT_EQ(*end, '\0') << "\"" << field << "\" in \"" << line << "\"";
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-std::vector<double> flatten(const std::vector<std::vector<double>> &rows, std::size_t columns) {
-  std::vector<double> values;
-  for (const auto &row : rows) {
-    EXPECT_EQ(row.size(), columns);
-    values.insert(values.end(), row.begin(), row.end());
-  }
-  return values;
-}
-
-// What the module returns for argument, called in this process.
-std::vector<double> module_result(const std::string &function, const refhost::Matrix &argument) {
-  refhost::Host host;
-  std::string error;
-  EXPECT_EQ(refhost::host_open(host, kModule, &error), 0) << error;
-  refhost::Matrix result;
-  int32_t status = -1;
-  EXPECT_EQ(refhost::host_call(host, function, argument, &result, &status, &error), 0) << error;
-  EXPECT_EQ(status, KELI_STATUS_OK);
-  return result.values;
-}
-
-refhost::Matrix vector_argument(const std::vector<double> &x, bool row) {
-  refhost::Matrix m;
-  m.rows = row ? 1 : static_cast<int32_t>(x.size());
-  m.cols = row ? static_cast<int32_t>(x.size()) : 1;
-  m.values = x;
-  return m;
-}
-
-refhost::Matrix spectrum_argument(const std::vector<double> &values) {
-  refhost::Matrix m;
-  m.rows = static_cast<int32_t>(values.size() / 2);
-  m.cols = 2;
-  m.values = values;
-  return m;
-}
-
-// Exact equality of doubles; NaNs are equal to NaNs.
-void expect_exactly(const std::vector<double> &got, const std::vector<double> &want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    if (std::isnan(want[i])) {
-      EXPECT_TRUE(std::isnan(got[i])) << "value " << i;
-    } else {
-      EXPECT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(want[i]))
-          << "value " << i << ": got " << got[i] << ", want " << want[i];
-    }
-  }
-}
-
-// To the 10 significant digits of the text format.
-void expect_to_ten_digits(const std::vector<double> &got, const std::vector<double> &want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    if (!std::isfinite(want[i])) {
-      EXPECT_TRUE(std::isnan(want[i]) ? std::isnan(got[i]) : got[i] == want[i]) << "value " << i;
-    } else {
-      EXPECT_NEAR(got[i], want[i], 5e-10 * std::fabs(want[i])) << "value " << i;
-    }
-  }
-}
-
 std::vector<double> random_signal(std::size_t n, uint64_t seed) {
   return support::random_values(n, seed);
-}
-
-// x written as C's %a writes it: exact, and by another hand than kelhost's.
-std::string hex_text(const std::vector<double> &x) {
-  std::string text;
-  char buffer[64];
-  for (double v : x) {
-    std::snprintf(buffer, sizeof buffer, "%a\n", v);
-    text += buffer;
-  }
-  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -416,6 +310,7 @@ TEST_P(KelhostFails, WithASentenceAndItsExitCode) {
 }
 
 const std::string kTryHelp = "\nTry \"kelhost --help\".\n$";
+const std::string kTryFftHelp = "\nTry \"kelhost fft --help\".\n$";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KelhostFails,
@@ -433,17 +328,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TooLarge", {"fft"}, "1 2e308 3\n", 1,
                     "^kelhost: <stdin>:1:3: \"2e308\" is too large for a double\n$"},
         FailureCase{"IfftOddCount", {"ifft"}, "10 0\n-2 -2\n-2\n", 1,
-                    "^kelhost: <stdin>:3:1: expected 2 values on this line \\(the real and the imaginary part "
+                    "^kelhost: <stdin>:3: expected 2 values on this line \\(the real and the imaginary part "
                     "of one coefficient\\), found 1\n$"},
-        FailureCase{"IfftRateColumns", {"ifft"}, "0 1 0 1 0\n1 2 3 4 5\n", 1,
-                    "^kelhost: <stdin>:1:5: expected 2 values on this line .*, found 5\n$"},
+        FailureCase{"IfftRateColumnsWithoutHeader", {"ifft"}, "0 1 0 1 0\n1 2 3 4 5\n", 1,
+                    "^kelhost: <stdin>:1: expected 2 values on this line .*, found 5; fft's output with --rate, "
+                    "--scale or --db reads back only with its header line .*: keep it, or run fft without them\n$"},
         FailureCase{"MissingFile", {"fft", KELHOST_FIXTURES "/no_such_file.txt"}, {}, 1,
                     "^kelhost: cannot open .*/no_such_file.txt: No such file or directory\n$"},
         FailureCase{"FolderAsFile", {"fft", KELHOST_FIXTURES}, {}, 1,
                     "^kelhost: cannot read .*fixtures: Is a directory\n$"},
         // Statuses of the module, in words.
-        FailureCase{"FftOfOneValue", {"fft"}, "5\n", 3,
-                    "^kelhost: FFT needs one real vector of at least 2 values \\(status 6\\)\n$"},
+        FailureCase{"FftOfOneValue", {"fft"}, "5\n", 1,
+                    "^kelhost: <stdin>: FFT needs at least 2 values; the input holds 1\n$"},
         FailureCase{"IfftOneRowWithImaginaryPart", {"ifft"}, "5 0.5\n", 3,
                     "^kelhost: IFFT needs a matrix of 2 columns .*imaginary part must be zero \\(status 6\\)\n$"},
         FailureCase{"KernelFailureWithItsMessage", {"--module", KELHOST_FAILING_MODULE, "fft"}, "1 2 3\n", 3,
@@ -461,32 +357,65 @@ INSTANTIATE_TEST_SUITE_P(
                     "^kelhost: cannot load the module: .* is not a kelifft module: no mcn_main\n$"},
         // The command line.
         FailureCase{"NoCommand", {}, {}, 1, "^kelhost: no command given: fft, ifft or info" + kTryHelp},
-        FailureCase{"UnknownCommand", {"fourier"}, {}, 1, "^kelhost: unknown command \"fourier\"" },
-        FailureCase{"UnknownOption", {"fft", "--inverse"}, {}, 1, "^kelhost: unknown option \"--inverse\"" + kTryHelp},
+        FailureCase{"UnknownCommand", {"fourier"}, {}, 1, "^kelhost: .*not expected: fourier" + kTryHelp},
+        FailureCase{"UnknownOption", {"fft", "--inverse"}, {}, 1,
+                    "^kelhost: .*not expected: --inverse" + kTryFftHelp},
         FailureCase{"BadFormat", {"fft", "--format", "json"}, {}, 1,
-                    "^kelhost: --format takes text, csv or hex, not \"json\"" + kTryHelp},
-        FailureCase{"FormatWithoutValue", {"fft", "--format"}, {}, 1, "^kelhost: --format needs a value" + kTryHelp},
-        FailureCase{"RateNotPositive", {"fft", "--rate", "-8000"}, {}, 1, "^kelhost: --rate takes the sample rate"},
+                    "^kelhost: --format takes text, csv or hex, not \"json\"" + kTryFftHelp},
+        FailureCase{"BadFormatBeforeTheCommand", {"--format", "json", "ifft"}, {}, 1,
+                    "^kelhost: --format takes text, csv or hex, not \"json\"\nTry \"kelhost ifft --help\".\n$"},
+        FailureCase{"FormatWithoutValue", {"fft", "--format"}, {}, 1, "^kelhost: --format: .*missing" + kTryFftHelp},
+        FailureCase{"RateNotPositive", {"fft", "--rate", "-8000"}, {}, 1,
+                    "^kelhost: --rate takes the sample rate in Hz, a positive number, not \"-8000\"" + kTryFftHelp},
         FailureCase{"RateNotANumber", {"fft", "--rate", "fast"}, {}, 1, "^kelhost: --rate takes the sample rate"},
-        FailureCase{"RateForIfft", {"ifft", "--rate", "100"}, {}, 1, "^kelhost: --rate applies to fft only"},
-        FailureCase{"RowForIfft", {"ifft", "--row"}, {}, 1, "^kelhost: --row applies to fft only"},
-        FailureCase{"FileForInfo", {"info", "data.txt"}, {}, 1, "^kelhost: info reads no input file"},
-        FailureCase{"TwoFiles", {"fft", "a.txt", "b.txt"}, {}, 1, "^kelhost: too many arguments: \"b.txt\""}),
+        FailureCase{"RateForIfft", {"ifft", "--rate", "100"}, {}, 1, "^kelhost: .*not expected: --rate"},
+        FailureCase{"RowForIfft", {"ifft", "--row"}, {}, 1, "^kelhost: .*not expected: --row"},
+        FailureCase{"FileForInfo", {"info", "data.txt"}, {}, 1, "^kelhost: .*not expected: data.txt"},
+        FailureCase{"FormatForInfo", {"--format", "hex", "info"}, {}, 1,
+                    "^kelhost: --format applies to fft and ifft only"},
+        FailureCase{"TwoFiles", {"fft", "a.txt", "b.txt"}, {}, 1, "^kelhost: .*not expected: b.txt"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(KelhostHelp, HelpAndVersionGoToStandardOutput) {
   Outcome run = kelhost({"--help"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(matches(run.out, "^Usage: kelhost \\[OPTIONS\\] COMMAND \\[FILE\\]\n")) << run.out;
-  for (const char *part : {"--format text\\|csv\\|hex", "--rate HZ", "--row", "--module PATH", "--trace",
-                           "\n  3  the module's function failed"})
+  EXPECT_TRUE(matches(run.out, "\nUsage: kelhost \\[OPTIONS\\] \\[SUBCOMMAND\\]\n")) << run.out;
+  for (const char *part : {"--module PATH", "--trace", "\n  fft  ", "\n  ifft  ", "\n  info  ",
+                           "\n  4  the module returned status 0, but"})
     EXPECT_TRUE(matches(run.out, part)) << part;
-  EXPECT_EQ(kelhost({"fft", "--help", "--format", "nonsense"}).out, run.out);
 
   run = kelhost({"--version"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "kelhost " KELHOST_VERSION "\n");
+}
+
+// Each command's --help is its own: its options, what it reads, the exit
+// codes; an option after --help does not matter.
+TEST(KelhostHelp, EachCommandHasItsOwn) {
+  struct Row {
+    const char *command;
+    std::vector<std::string> parts;
+    std::vector<std::string> absent;
+  };
+  const Row rows[] = {
+      {"fft",
+       {"^the half spectrum of a real signal\nUsage: kelhost fft \\[OPTIONS\\] \\[FILE\\]", "--format text\\|csv\\|hex",
+        "--input auto\\|text\\|audio\\|f64\\|f32\\|s16", "--column K", "--channel K", "--rate HZ",
+        "--window rect\\|hann\\|hamming\\|blackman", "--scale raw\\|amplitude\\|power", "--db", "--plot FILE",
+        "--row", "--skip-header", "# n = N", "\n  4  the module returned"},
+       {"--length"}},
+      {"ifft", {"^the real signal of a half spectrum\nUsage: kelhost ifft", "--length N", "--format", "# n = N"},
+       {"--rate HZ", "--window rect"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.command);
+    const Outcome run = kelhost({row.command, "--help", "--format", "nonsense"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    for (const std::string &part : row.parts) EXPECT_TRUE(matches(run.out, part)) << part << "\n" << run.out;
+    for (const std::string &part : row.absent) EXPECT_FALSE(matches(run.out, part)) << part;
+  }
 }
 
 }  // namespace

@@ -25,9 +25,10 @@ using kelhost::Format;
 
 constexpr std::string_view kTwo[] = {"re", "im"};
 
-std::string print(Format format, std::span<const std::string_view> names, const std::vector<double> &values) {
+std::string print(Format format, std::span<const std::string_view> names, const std::vector<double> &values,
+                  std::string_view note = {}) {
   std::string out;
-  kelhost::print_matrix(format, names, values, &out);
+  kelhost::print_matrix(format, names, values, &out, note);
   return out;
 }
 
@@ -90,7 +91,7 @@ TEST(PrintMatrix, HexAndCsvReadBackExactly) {
     char separator;
     kelhost::ReadRules rules;
   };
-  for (const Case &c : {Case{Format::kHex, 0, ' ', {}}, Case{Format::kCsv, 1, ',', {"re,im", 2, ""}}}) {
+  for (const Case &c : {Case{Format::kHex, 1, ' ', {}}, Case{Format::kCsv, 1, ',', {"re,im", 2, ""}}}) {
     SCOPED_TRACE(c.format == Format::kHex ? "hex" : "csv");
     const std::string out = print(c.format, kTwo, values);
     const std::vector<double> by_libc = read_with_strtod(out, c.header_lines, c.separator);
@@ -118,11 +119,20 @@ TEST(PrintMatrix, Layouts) {
   EXPECT_EQ(print(Format::kCsv, kTwo, values),
             "re,im\n10,0\n-2.5,0.3333333333333333\n1e-17,-0\nnan,-inf\n");
   EXPECT_EQ(print(Format::kHex, kTwo, values),
-            "0x1.4p+3 0x0p+0\n-0x1.4p+1 0x1.5555555555555p-2\n0x1.70ef54646d497p-57 -0x0p+0\nnan -inf\n");
+            "# re im\n0x1.4p+3 0x0p+0\n-0x1.4p+1 0x1.5555555555555p-2\n0x1.70ef54646d497p-57 -0x0p+0\nnan -inf\n");
   // A header wider than every value sets the width; one column prints alone.
   constexpr std::string_view kOne[] = {"magnitude"};
   EXPECT_EQ(print(Format::kText, kOne, {1, 22}), "# magnitude\n          1\n         22\n");
   EXPECT_EQ(print(Format::kText, kOne, {}), "# magnitude\n");
+}
+
+// The note (fft's "# n = N") follows the header in every format, a comment
+// line to every reader.
+TEST(PrintMatrix, NoteFollowsTheHeader) {
+  const std::vector<double> values = {6, 0, -2, 0};
+  EXPECT_EQ(print(Format::kText, kTwo, values, "# n = 3\n"), "# re  im\n# n = 3\n   6   0\n  -2   0\n");
+  EXPECT_EQ(print(Format::kCsv, kTwo, values, "# n = 3\n"), "re,im\n# n = 3\n6,0\n-2,0\n");
+  EXPECT_EQ(print(Format::kHex, kTwo, values, "# n = 3\n"), "# re im\n# n = 3\n0x1.8p+2 0x0p+0\n-0x1p+1 0x0p+0\n");
 }
 
 // A matrix of a million values is printed in parts on several threads: the
@@ -137,10 +147,10 @@ TEST(PrintMatrix, LargeMatricesPrintInOrder) {
   values[5 * 123456 + 3] = -1.2345678901234e-300;  // "-1.23456789e-300", deep inside one part
 
   for (const Format format : {Format::kHex, Format::kCsv}) {
-    std::string expected = format == Format::kCsv ? "freq,re,im,magnitude,phase\n" : "";
+    std::string expected = format == Format::kCsv ? "freq,re,im,magnitude,phase\n" : "# freq re im magnitude phase\n";
     for (std::size_t r = 0; r < values.size() / 5; ++r) {
       const std::string row = print(format, kFive, {values.begin() + 5 * r, values.begin() + 5 * r + 5});
-      expected += format == Format::kCsv ? row.substr(row.find('\n') + 1) : row;
+      expected += row.substr(row.find('\n') + 1);
     }
     EXPECT_TRUE(print(format, kFive, values) == expected) << (format == Format::kCsv ? "csv" : "hex");
   }

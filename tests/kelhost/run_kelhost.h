@@ -48,8 +48,9 @@ inline std::string make_temp_dir() {
 }
 
 // The environment kelhost runs in: this one, with sanitizer exit codes that
-// no kelhost exit code can be taken for.
-inline std::vector<std::string> child_environment() {
+// no kelhost exit code can be taken for, and with the entries of overrides
+// ("NAME=value") in place of this one's.
+inline std::vector<std::string> child_environment(const std::vector<std::string> &overrides = {}) {
   std::vector<std::string> env;
   std::string asan = "ASAN_OPTIONS=exitcode=86";
   std::string ubsan = "UBSAN_OPTIONS=halt_on_error=1:exitcode=87";
@@ -60,9 +61,13 @@ inline std::vector<std::string> child_environment() {
     } else if (entry.rfind("UBSAN_OPTIONS=", 0) == 0) {
       ubsan = entry + ":halt_on_error=1:exitcode=87";
     } else {
-      env.push_back(entry);
+      bool overridden = false;
+      for (const std::string &o : overrides)
+        overridden = overridden || entry.substr(0, entry.find('=') + 1) == o.substr(0, o.find('=') + 1);
+      if (!overridden) env.push_back(entry);
     }
   }
+  env.insert(env.end(), overrides.begin(), overrides.end());
   env.push_back(asan);
   env.push_back(ubsan);
   return env;
@@ -84,9 +89,11 @@ inline std::vector<std::string> emulator_prefix() {
 // Runs program with args; standard input is stdin_text, or /dev/null when
 // there is none. stdout_path, when given, receives standard output instead
 // of Outcome::out (for outputs that a later run reads as its input).
+// env_overrides change the child's environment only.
 inline Outcome run_program(const std::string &program, const std::vector<std::string> &args,
                        const std::optional<std::string> &stdin_text = std::nullopt,
-                       const std::string &stdout_path = "") {
+                       const std::string &stdout_path = "",
+                       const std::vector<std::string> &env_overrides = {}) {
   Outcome run;
   const std::string dir = make_temp_dir();
   if (dir.empty()) {
@@ -111,7 +118,7 @@ inline Outcome run_program(const std::string &program, const std::vector<std::st
   std::vector<char *> argv;
   for (std::string &w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env = child_environment();
+  std::vector<std::string> env = child_environment(env_overrides);
   std::vector<char *> envp;
   for (std::string &e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

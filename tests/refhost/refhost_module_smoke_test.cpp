@@ -4,9 +4,12 @@
 // behaviour is tested in tests/module.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "refhost/refhost.h"
+#include "tests/support/bits.h"
 
 namespace {
 
@@ -53,6 +56,42 @@ TEST(RefhostRealModule, LoadsAndServesARoundTripWithCleanBooks) {
   EXPECT_EQ(host.unreleased_scratch, 0);
   EXPECT_EQ(host.use_marks[KELI_GROUP_MATRIX], 1);
   refhost::host_close(host);
+}
+
+}  // namespace
+
+namespace {
+
+// Without the fills (what kelhost runs with) the module gives the same bits
+// for a length of each method, and every scratch block comes back.
+TEST(RefhostRealModule, WithoutFillsTheResultsAreTheSame) {
+  for (const int n : {15, 16, 12, 101}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    refhost::Matrix x;
+    x.rows = n;
+    x.cols = 1;
+    for (int j = 0; j < n; ++j) x.values.push_back(std::sin(0.7 * j) + 0.25 * j);
+    std::vector<double> results[2];
+    for (const bool poison : {true, false}) {
+      refhost::Host host;
+      host.poison = poison;
+      std::string error;
+      ASSERT_EQ(refhost::host_open(host, KELIFFT_MODULE_PATH, &error), 0) << error;
+      refhost::Matrix spectrum, back;
+      int32_t status = -1;
+      ASSERT_EQ(refhost::host_call(host, "FFT", x, &spectrum, &status, &error), 0) << error;
+      ASSERT_EQ(status, KELI_STATUS_OK);
+      ASSERT_EQ(refhost::host_call(host, "IFFT", spectrum, &back, &status, &error), 0) << error;
+      ASSERT_EQ(status, KELI_STATUS_OK);
+      EXPECT_EQ(host.live_scratch, 0);
+      EXPECT_TRUE(host.faults_seen.empty());
+      results[poison ? 0 : 1] = spectrum.values;
+      results[poison ? 0 : 1].insert(results[poison ? 0 : 1].end(), back.values.begin(), back.values.end());
+    }
+    ASSERT_EQ(results[0].size(), results[1].size());
+    EXPECT_EQ(support::first_bit_difference(results[0].data(), results[1].data(), results[0].size()),
+              results[0].size());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+# What `cmake --install` puts beside the module and kelhost for people who
+# write their own host: the ABI header, the reference host library with its
+# header, and the package files behind find_package(kelifft).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(FILES host/host_abi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/host)
+install(FILES refhost/refhost.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/refhost)
+set_target_properties(kelifft_refhost PROPERTIES EXPORT_NAME refhost)
+install(TARGETS kelifft_refhost EXPORT kelifftTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+set(kelifft_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/kelifft)
+install(EXPORT kelifftTargets NAMESPACE kelifft:: DESTINATION ${kelifft_cmake_dir})
+set(KELIFFT_INSTALL_MODULE ${CMAKE_INSTALL_LIBDIR}/${CMAKE_SHARED_LIBRARY_PREFIX}kelifft${CMAKE_SHARED_LIBRARY_SUFFIX})
+configure_package_config_file(cmake/kelifftConfig.cmake.in ${PROJECT_BINARY_DIR}/kelifftConfig.cmake
+                              INSTALL_DESTINATION ${kelifft_cmake_dir}
+                              PATH_VARS KELIFFT_INSTALL_MODULE)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/kelifftConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/kelifftConfig.cmake ${PROJECT_BINARY_DIR}/kelifftConfigVersion.cmake
+        DESTINATION ${kelifft_cmake_dir})
