@@ -5,8 +5,7 @@
 
 namespace kelhost {
 
-double input_limit(bool fft, std::size_t n) {
-  (void)fft;  // the same estimate serves both: IFFT's measured limits lie within it too
+double input_limit(std::size_t n) {
   const double largest = std::numeric_limits<double>::max();
   const double length = static_cast<double>(n);
   // The module's choice of method by n (README, "Under the hood"), with E

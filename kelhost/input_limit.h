@@ -11,7 +11,8 @@
 namespace kelhost {
 
 // About the largest input magnitude (largest |x| for FFT, largest |re| or
-// |im| for IFFT) that FFT (fft true) or IFFT of transform length n takes.
-double input_limit(bool fft, std::size_t n);
+// |im| for IFFT) that FFT or IFFT of transform length n takes: one estimate
+// serves both, IFFT's measured limits lie within it too.
+double input_limit(std::size_t n);
 
 }  // namespace kelhost

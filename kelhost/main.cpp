@@ -280,7 +280,7 @@ int overflowed(const std::string &function, std::span<const double> argument, st
   return complain(kExitResult,
                   function + " of length " + std::to_string(n) + " overflowed: finite input of magnitude up to " +
                       shortest(largest_magnitude(argument)) + " gave inf or nan; at this length the module "
-                      "takes input up to about " + shortest(input_limit(function == "FFT", n)) +
+                      "takes input up to about " + shortest(input_limit(n)) +
                       " (README, \"Largest input\"): scale the input down");
 }
 

@@ -431,7 +431,7 @@ TEST(KelhostOverflow, FrequencyOfTheLastRowStaysFinite) {
 TEST(KelhostOverflow, FiniteInputThatOverflowsIsRefusedWithTheLimit) {
   for (const std::size_t n : {6u, 15u, 16u, 101u}) {
     SCOPED_TRACE("n = " + std::to_string(n));
-    const double limit = kelhost::input_limit(true, n);
+    const double limit = kelhost::input_limit(n);
     const Outcome fine = kelhost({"fft", "--format", "hex"}, hex_text(std::vector<double>(n, limit / 2)));
     EXPECT_EQ(fine.exit_code, 0) << fine.err;
     const Outcome over = kelhost({"fft"}, hex_text(std::vector<double>(n, 4 * limit)));
