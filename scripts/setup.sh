@@ -11,6 +11,7 @@ packages=(
   libfftw3-dev libkissfft-dev
   binutils
   g++-multilib googletest qemu-user
+  valgrind clang-14 libclang-rt-14-dev
 )
 
 missing=()

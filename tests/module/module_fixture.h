@@ -108,6 +108,9 @@ struct StatusCase {
   Services services;
 };
 
+// gtest would print a row's bytes, padding included; its name says it all.
+inline void PrintTo(const StatusCase &c, std::ostream *os) { *os << c.name; }
+
 // The host with the module loaded, and the checks every test ends with.
 class ModuleTest : public ::testing::Test {
  protected:
