@@ -15,6 +15,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,7 @@
 
 #include "host/host_abi.h"
 #include "refhost/refhost.h"
+#include "tests/support/bits.h"
 
 namespace {
 
@@ -35,17 +37,7 @@ namespace {
   std::abort();
 }
 
-uint64_t bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-double from_bits(uint64_t b) {
-  double v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
+using support::bits;
 
 // The unfilled pattern is a NaN whose payload survives arithmetic; an input
 // that carries it (either sign) could come out as if never written.
@@ -63,7 +55,7 @@ double pick_value(FuzzedDataProvider &in) {
     case 5: return 0.0;
     case 6: return -0.0;
     case 7: {
-      const double v = from_bits(in.ConsumeIntegral<uint64_t>());
+      const double v = std::bit_cast<double>(in.ConsumeIntegral<uint64_t>());
       return looks_unfilled(v) ? 1.0 : v;
     }
     default: return in.ConsumeFloatingPointInRange<double>(-1e3, 1e3);

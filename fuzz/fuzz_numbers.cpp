@@ -27,6 +27,7 @@
 
 #include "kelhost/print_matrix.h"
 #include "kelhost/read_numbers.h"
+#include "tests/support/bits.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ namespace {
   std::abort();
 }
 
-uint64_t bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+using support::bits;
 
 // Equal as a reader must deliver them: the same bits, apart from a NaN's
 // payload (only its sign counts).
