@@ -68,13 +68,40 @@ Parsed resolve_out_of_range(std::string_view body, bool hex, double *magnitude) 
   return Parsed::kNumber;
 }
 
+// The hexadecimal float after its "0x", as strtod reads it: hex digits with
+// at most one point and at least one digit, then optionally 'p' or 'P', at
+// most one sign and decimal digits. from_chars alone would also take an
+// exponent with two signs ("0x1p+-1").
+bool hex_syntax(std::string_view body) {
+  std::size_t i = 0, digits = 0;
+  bool point = false;
+  for (; i < body.size(); ++i) {
+    if (is_hex_digit(body[i])) {
+      ++digits;
+    } else if (body[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i == body.size()) return true;
+  if (body[i] != 'p' && body[i] != 'P') return false;
+  ++i;
+  if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+  if (i == body.size()) return false;
+  for (; i < body.size(); ++i)
+    if (!is_digit(body[i])) return false;
+  return true;
+}
+
 Parsed parse_magnitude(std::string_view body, double *magnitude) {
   if (body.empty()) return Parsed::kNotNumber;
   const bool hex = body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
   if (hex) {
     body.remove_prefix(2);
     // from_chars would take a sign here ("0x-1p0"); the sign was ours to read.
-    if (!is_hex_digit(body[0]) && body[0] != '.') return Parsed::kNotNumber;
+    if (!hex_syntax(body)) return Parsed::kNotNumber;
   } else if (!is_digit(body[0]) && body[0] != '.') {
     if (equals_lower(body, "nan")) {
       *magnitude = std::numeric_limits<double>::quiet_NaN();

@@ -43,6 +43,7 @@ int host_call(Host &host, const std::string &name, const Matrix &argument, Matri
   state->argument_reference = host.argument_reference;
   if (!store_argument(*state, argument)) return fail("no memory for the argument");
 
+  state->argument_fetches = 0;
   state->in_call = true;
   const int32_t returned = entry(&state->argument_reference);
   state->in_call = false;

@@ -61,6 +61,7 @@ struct HostState {
   bool in_call = false;
   int32_t argument_reference = 1;  // its address goes to the entry
   int32_t argument_type = -1;
+  int argument_fetches = 0;  // host_get_argument calls so far
   Storage argument;
   Storage result;
   bool has_result = false;

@@ -66,6 +66,8 @@ struct Faults {
   bool fail_create_result = false;  // host_create_result returns null
   bool fail_alloc = false;          // host_alloc stores null
   bool null_allocator = false;      // the host allocator returns null
+  bool null_refetch = false;        // host_get_argument delivers no data after its first call
+  bool null_result_data = false;    // host_result_data returns null
   // Relocation: every host_create_result and host_alloc moves the argument's
   // values (host_alloc the result's too) to fresh storage and poisons the old
   // storage, so a read or write through a stale pointer shows.

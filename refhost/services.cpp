@@ -82,6 +82,7 @@ intptr_t serve_host_get_argument(HostState &state, int32_t, int32_t, const intpt
   if (outside_call(state, "host_get_argument")) return 0;
   const bool known = known_reference(state, w[0], "host_get_argument");
   const Storage &argument = state.argument;
+  const bool lost = state.host->faults.null_refetch && state.argument_fetches++ > 0;
   store_int(state, w[1], known ? argument.rows : 0, "the rows");
   store_int(state, w[2], known ? argument.cols : 0, "the columns");
   store_int(state, w[3], known ? state.argument_type : 0, "the type code");
@@ -89,7 +90,7 @@ intptr_t serve_host_get_argument(HostState &state, int32_t, int32_t, const intpt
     record_fault(state, "null address: host_get_argument was given no place for the data pointer");
   } else {
     write_word(reinterpret_cast<void *>(w[4]),
-               known ? reinterpret_cast<intptr_t>(argument.values) : 0);
+               known && !lost ? reinterpret_cast<intptr_t>(argument.values) : 0);
   }
   return 0;
 }
@@ -119,6 +120,7 @@ intptr_t serve_host_result_data(HostState &state, int32_t, int32_t, const intptr
                             std::to_string(w[0]) + ", which does not exist");
     return 0;
   }
+  if (state.host->faults.null_result_data) return 0;
   return reinterpret_cast<intptr_t>(state.result.values);
 }
 

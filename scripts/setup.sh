@@ -16,6 +16,7 @@ packages=(
   octave liboctave-dev fonts-freefont-otf    # the Octave bridge, its pictures
   libcli11-dev libsndfile1-dev gnuplot-nox   # kelhost: command line, audio, pictures
   hyperfine                                  # bench/kelhost_io.sh
+  valgrind clang-14 libclang-rt-14-dev        # memcheck and the fuzzers
 )
 
 missing=()

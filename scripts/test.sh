@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Everything a fresh machine needs to pass the whole suite: set-up, configure,
 # build, test. Usage: scripts/test.sh [preset ...]
-# Without a preset it runs "default" (x86-64), then "i386" (32-bit x86, the
-# tests under qemu-i386); "asan" is there to be named. Every preset named is
+# Without a preset it runs, in turn: "default" (x86-64); "i386" (32-bit x86,
+# the tests under qemu-i386); "asan" (everything under AddressSanitizer and
+# UBSan); "memcheck" (valgrind over the module's entry tests and kelhost's
+# integration tests, on the default build); "fuzz" (each libFuzzer target
+# for a minute from its seed corpus, built with clang). Every preset named is
 # run, and the script fails when any of them failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if (($#)); then presets=("$@"); else presets=(default i386); fi
+if (($#)); then presets=("$@"); else presets=(default i386 asan memcheck fuzz); fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/setup.sh

@@ -109,7 +109,9 @@ extern "C" int32_t ifft_function(const int32_t *argument_reference) {
   if (y == nullptr) return KELI_STATUS_NO_MEMORY;
   if (n == 1) {
     // One coefficient: the sequence is its real part. No scratch is needed.
-    y[0] = refetch_argument(argument)[0];
+    const double *again = refetch_argument(argument);
+    if (again == nullptr) return KELI_STATUS_NO_DATA;
+    y[0] = again[0];
     return KELI_STATUS_OK;
   }
 

@@ -39,5 +39,11 @@ int32_t begin_transform(int32_t argument, int n, transform_call *call) {
 
   call->result = host_result_data(1);
   call->argument = refetch_argument(argument);
-  return KELI_STATUS_OK;
+  // A host that lost the result or the argument meanwhile: nothing is read
+  // or written, and the block goes back before the failure is reported.
+  const int32_t lost = call->result == nullptr     ? KELI_STATUS_NO_MEMORY
+                       : call->argument == nullptr ? KELI_STATUS_NO_DATA
+                                                   : KELI_STATUS_OK;
+  if (lost != KELI_STATUS_OK) host_free(&call->block);
+  return lost;
 }

@@ -35,5 +35,7 @@ struct transform_call {
 // result's values and the argument afresh, since host_alloc may have moved
 // both. Returns KELI_STATUS_OK; KELI_STATUS_BOUND when the power-of-two bound
 // cannot be formed; KELI_STATUS_NO_MEMORY when the block is too large for a
-// 32-bit byte count or the host has none. Only on OK is there a block.
+// 32-bit byte count, the host has none, or host_result_data gives no values;
+// KELI_STATUS_NO_DATA when the second fetch finds the argument without data.
+// Only on OK is there a block (a block obtained before a failure is freed).
 [[nodiscard]] int32_t begin_transform(int32_t argument, int n, transform_call *call);

@@ -114,6 +114,16 @@ const StatusCase kStatuses[] = {
     {"no_result", 4, 1, -1, true, 1.5, no_result(), KELI_STATUS_NO_MEMORY, {kGet, kCheck, kCreate}},
     {"no_block", 4, 1, -1, true, 1.5, no_block(), KELI_STATUS_NO_MEMORY,
      {kGet, kCheck, kCreate, kAlloc}},
+    // A host that loses the argument or the result's values after the block
+    // was taken: the block goes back, nothing is read or written.
+    {"no_data_on_refetch", 4, 1, -1, true, 1.5, lost_argument(), KELI_STATUS_NO_DATA,
+     {kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}},
+    {"no_result_data", 4, 1, -1, true, 1.5, lost_result(), KELI_STATUS_NO_MEMORY,
+     {kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}},
+    {"no_data_on_refetch_chirpz", 1, 101, -1, true, 1.5, lost_argument(), KELI_STATUS_NO_DATA,
+     {kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}},
+    {"no_result_data_direct", 1, 5, -1, true, 1.5, lost_result(), KELI_STATUS_NO_MEMORY,
+     {kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}},
 };
 
 class FftStatus : public ModuleTest, public ::testing::WithParamInterface<StatusCase> {};

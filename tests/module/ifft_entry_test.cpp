@@ -117,6 +117,17 @@ const StatusCase kStatuses[] = {
      {kGet, kCheck, kCreate}},
     {"no_block", 3, 2, -1, true, 0, no_block(), KELI_STATUS_NO_MEMORY,
      {kGet, kCheck, kCreate, kAlloc}},
+    // A host that loses the argument or the result's values after the block
+    // was taken: the block goes back, nothing is read or written.
+    {"no_data_on_refetch", 3, 2, -1, true, 0, lost_argument(), KELI_STATUS_NO_DATA,
+     {kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}},
+    {"no_result_data", 3, 2, -1, true, 0, lost_result(), KELI_STATUS_NO_MEMORY,
+     {kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}},
+    {"no_data_on_refetch_odd", 60, 2, -1, true, 0.5, lost_argument(), KELI_STATUS_NO_DATA,
+     {kGet, kCheck, kCreate, kAlloc, kResultData, kGet, kFree}},
+    // One row reads its value from the second fetch, with no block to return.
+    {"no_data_on_refetch_one_row", 1, 2, -1, true, 0, lost_argument(), KELI_STATUS_NO_DATA,
+     {kGet, kCheck, kCreate, kGet}},
 };
 
 class IfftStatus : public ModuleTest, public ::testing::WithParamInterface<StatusCase> {};

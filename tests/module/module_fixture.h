@@ -87,6 +87,8 @@ constexpr std::pair<int32_t, int32_t> kFatal{KELI_GROUP_SYSTEM, KELI_SERVICE_FAT
 inline refhost::Faults refuse() { refhost::Faults f; f.refuse_argument = true; return f; }
 inline refhost::Faults no_result() { refhost::Faults f; f.fail_create_result = true; return f; }
 inline refhost::Faults no_block() { refhost::Faults f; f.fail_alloc = true; return f; }
+inline refhost::Faults lost_argument() { refhost::Faults f; f.null_refetch = true; return f; }
+inline refhost::Faults lost_result() { refhost::Faults f; f.null_result_data = true; return f; }
 
 // Transform lengths on each side of every method boundary, with the scratch
 // bytes the method asks the host for.
@@ -116,6 +118,9 @@ struct StatusCase {
   int32_t status;
   Services services;
 };
+
+// gtest would print a row's bytes, padding included; its name says it all.
+inline void PrintTo(const StatusCase &c, std::ostream *os) { *os << c.name; }
 
 // The host with the module loaded, and the checks every test ends with.
 class ModuleTest : public ::testing::Test {

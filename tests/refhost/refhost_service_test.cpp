@@ -210,6 +210,38 @@ TEST_P(RefhostFaultFlag, MakesItsServiceFailAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Rows, RefhostFaultFlag, ::testing::ValuesIn(kFaults),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The faults of a host that loses data between services: the argument after
+// its first fetch of each call, and the result's values.
+TEST_F(RefhostServices, LostDataFlagsNullTheLaterFetchesAndTheResultData) {
+  open();
+  const std::vector<fake::Step> script = {{fake::kGetArgument, 0},
+                                          {fake::kCreateResult, 1, 2, 2},
+                                          {fake::kResultData, 1},
+                                          {fake::kGetArgument, 1},
+                                          {fake::kGetArgument, 2},
+                                          {fake::kReturn, 1}};
+  host_.faults.null_refetch = true;
+  for (int call = 0; call < 2; ++call) {  // each call's first fetch has data again
+    run(script, column({1, 2}));
+    const std::vector<fake::Observation> o = seen();
+    ASSERT_EQ(o.size(), 6u);
+    EXPECT_NE(o[0].i[3], 0) << "call " << call;
+    EXPECT_NE(o[2].i[0], 0);
+    EXPECT_EQ(o[3].i[3], 0);
+    EXPECT_EQ(o[4].i[3], 0);
+    EXPECT_EQ(o[3].i[0], 2) << "the shape still comes";
+  }
+  host_.faults = {};
+  host_.faults.null_result_data = true;
+  run(script, column({1, 2}));
+  const std::vector<fake::Observation> o = seen();
+  ASSERT_EQ(o.size(), 6u);
+  EXPECT_NE(o[1].i[0], 0);  // created
+  EXPECT_EQ(o[2].i[0], 0);  // but its values are not handed out
+  EXPECT_NE(o[3].i[3], 0);
+  EXPECT_TRUE(host_.faults_seen.empty()) << all_faults(host_);
+}
+
 // Requests a careful host refuses with a null, whatever the fault flags say;
 // those that only a faulty module makes are also faults.
 struct RefusalRow {
