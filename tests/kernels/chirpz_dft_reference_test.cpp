@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct PinRow {
   InputKind kind;
   int direction;
 };
+
+void PrintTo(const PinRow &row, std::ostream *os) { *os << row.why; }
 
 const PinRow kRows[] = {
     {"random_forward", InputKind::random, +1},

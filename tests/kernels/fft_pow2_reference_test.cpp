@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct PinRow {
 constexpr int kAllLengths = 20;
 constexpr int kSpecialLengths = 12;
 const int kSpecialLarge[] = {15};
+
+void PrintTo(const PinRow &row, std::ostream *os) { *os << row.why; }
 
 const PinRow kRows[] = {
     {"random_forward", InputKind::random, +1, kAllLengths},

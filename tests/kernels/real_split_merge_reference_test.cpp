@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct PinRow {
   InputKind kind;
   int direction;
 };
+
+void PrintTo(const PinRow &row, std::ostream *os) { *os << row.why; }
 
 const PinRow kRows[] = {
     {"random_split", InputKind::random, +1},

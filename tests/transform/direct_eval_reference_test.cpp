@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct PinRow {
   const char *why;
   InputKind kind;
 };
+
+void PrintTo(const PinRow &row, std::ostream *os) { *os << row.why; }
 
 const PinRow kRows[] = {
     {"random", InputKind::random},         {"signed_zeros", InputKind::zeros},
