@@ -1,8 +1,10 @@
 // "FFT" and "IFFT" the way a program calls them: through the reference host
 // and the loaded module (argument copy, checks, result and scratch block,
 // packing, kernels). Plus the host's own share of a call: a call the module
-// refuses at its first check, which costs the host's argument copy and books
-// but no transform.
+// refuses at its first check (the host's argument copy and books), and a call
+// whose scratch block the host refuses (also the result, which the host
+// creates and fills with a marker pattern, and the bound E): the host's share
+// without and with its result, but no transform.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -39,12 +41,13 @@ refhost::Matrix column(const std::vector<double> &x) {
 // after every call (they would otherwise grow without end); that costs a few
 // nanoseconds and is timed with the call.
 void call_loop(benchmark::State &state, const char *name, const refhost::Matrix &argument,
-               int32_t expected_status) {
+               int32_t expected_status, const refhost::Faults &faults = {}) {
   if (host() == nullptr) {
     state.SkipWithError("the module does not load: " KELIFFT_MODULE_PATH);
     return;
   }
   refhost::Host &h = *host();
+  h.faults = faults;
   refhost::Matrix result;
   std::string error;
   int32_t status = 0;
@@ -53,6 +56,7 @@ void call_loop(benchmark::State &state, const char *name, const refhost::Matrix 
     benchmark::DoNotOptimize(result.values.data());
     refhost::host_reset_books(h);
   }
+  h.faults = refhost::Faults{};
   if (status != expected_status) {
     state.SkipWithError(("unexpected status " + std::to_string(status)).c_str());
   }
@@ -90,8 +94,18 @@ void host_refused_call(benchmark::State &state) {
   bench::report(state, n);
 }
 
+// "FFT" with the scratch block refused: status 1 after the result is made.
+void host_call_without_scratch(benchmark::State &state) {
+  const int64_t n = state.range(0);
+  refhost::Faults faults;
+  faults.fail_alloc = true;
+  call_loop(state, "FFT", column(bench::signal(n)), 1, faults);
+  bench::report(state, n);
+}
+
 }  // namespace
 
 BENCHMARK(module_fft)->Apply(bench::real_lengths_args);
 BENCHMARK(module_ifft)->Apply(bench::real_lengths_args);
 BENCHMARK(host_refused_call)->Apply(bench::real_lengths_args);
+BENCHMARK(host_call_without_scratch)->Apply(bench::real_lengths_args);
