@@ -8,16 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/reference/pin_rows.h"
 #include "tests/reference/reference_kernels.h"
 #include "tests/reference/same_bits.h"
 #include "tests/support/input_kinds.h"
 
 namespace {
 
+using reference::PinRow;
 using support::InputKind;
 
 struct Lengths {
@@ -39,31 +40,6 @@ const Lengths kRandomLengths[] = {
 
 // Special values: a few lengths of each method.
 const Lengths kSpecialLengths[] = {{3, 8}, {13, 32}, {50, 128}, {101, 256}, {1001, 4096}};
-
-struct PinRow {
-  const char *why;
-  InputKind kind;
-  int direction;
-};
-
-void PrintTo(const PinRow &row, std::ostream *os) { *os << row.why; }
-
-const PinRow kRows[] = {
-    {"random_forward", InputKind::random, +1},
-    {"random_inverse", InputKind::random, -1},
-    {"signed_zeros_forward", InputKind::zeros, +1},
-    {"signed_zeros_inverse", InputKind::zeros, -1},
-    {"sparse_forward", InputKind::sparse, +1},
-    {"sparse_inverse", InputKind::sparse, -1},
-    {"huge_forward", InputKind::huge, +1},
-    {"huge_inverse", InputKind::huge, -1},
-    {"subnormal_forward", InputKind::tiny, +1},
-    {"subnormal_inverse", InputKind::tiny, -1},
-    {"mixed_exponents_forward", InputKind::mixed, +1},
-    {"mixed_exponents_inverse", InputKind::mixed, -1},
-    {"overflowing_forward", InputKind::overflowing, +1},
-    {"overflowing_inverse", InputKind::overflowing, -1},
-};
 
 class ChirpzPinTest : public testing::TestWithParam<PinRow> {};
 
@@ -103,9 +79,7 @@ TEST_P(ChirpzPinTest, SameBitsAsStraightforwardKernel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ChirpzPinTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<PinRow> &info) {
-                           return std::string(info.param.why);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, ChirpzPinTest, testing::ValuesIn(reference::pin_rows("forward", "inverse")),
+                         reference::pin_row_name);
 
 }  // namespace

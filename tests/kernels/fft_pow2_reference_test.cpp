@@ -8,24 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/reference/pin_rows.h"
 #include "tests/reference/reference_kernels.h"
 #include "tests/reference/same_bits.h"
 #include "tests/support/input_kinds.h"
 
 namespace {
 
+using reference::PinRow;
 using support::InputKind;
-
-struct PinRow {
-  const char *why;
-  InputKind kind;
-  int direction;
-  int max_log2;  // lengths 2^1 .. 2^max_log2
-};
 
 // Random values run every length up to 2^20 (0.4 s a direction). The special
 // kinds run every length up to 2^12 and then 2^15, past the point where a
@@ -33,35 +27,11 @@ struct PinRow {
 // operand order of each butterfly, which every length exercises alike, and
 // 2^20 would cost 0.1 s a row (subnormals 1 s), ten times that under
 // qemu-i386.
-constexpr int kAllLengths = 20;
-constexpr int kSpecialLengths = 12;
-const int kSpecialLarge[] = {15};
-
-void PrintTo(const PinRow &row, std::ostream *os) { *os << row.why; }
-
-const PinRow kRows[] = {
-    {"random_forward", InputKind::random, +1, kAllLengths},
-    {"random_inverse", InputKind::random, -1, kAllLengths},
-    {"signed_zeros_forward", InputKind::zeros, +1, kSpecialLengths},
-    {"signed_zeros_inverse", InputKind::zeros, -1, kSpecialLengths},
-    {"sparse_forward", InputKind::sparse, +1, kSpecialLengths},
-    {"sparse_inverse", InputKind::sparse, -1, kSpecialLengths},
-    {"huge_forward", InputKind::huge, +1, kSpecialLengths},
-    {"huge_inverse", InputKind::huge, -1, kSpecialLengths},
-    {"subnormal_forward", InputKind::tiny, +1, kSpecialLengths},
-    {"subnormal_inverse", InputKind::tiny, -1, kSpecialLengths},
-    {"mixed_exponents_forward", InputKind::mixed, +1, kSpecialLengths},
-    {"mixed_exponents_inverse", InputKind::mixed, -1, kSpecialLengths},
-    {"overflowing_forward", InputKind::overflowing, +1, kSpecialLengths},
-    {"overflowing_inverse", InputKind::overflowing, -1, kSpecialLengths},
-};
-
-std::vector<int> lengths(const PinRow &row) {
+std::vector<int> lengths(InputKind kind) {
+  const int top = kind == InputKind::random ? 20 : 12;
   std::vector<int> out;
-  for (int e = 1; e <= row.max_log2; ++e) out.push_back(1 << e);
-  if (row.max_log2 < kAllLengths) {
-    for (int e : kSpecialLarge) out.push_back(1 << e);
-  }
+  for (int e = 1; e <= top; ++e) out.push_back(1 << e);
+  if (kind != InputKind::random) out.push_back(1 << 15);
   return out;
 }
 
@@ -70,7 +40,7 @@ class FftPow2PinTest : public testing::TestWithParam<PinRow> {};
 TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
   const PinRow &row = GetParam();
   const bool nan_alike = support::may_give_nan(row.kind);
-  for (int n : lengths(row)) {
+  for (int n : lengths(row.kind)) {
     const std::vector<double> re = support::input_values(row.kind, n, 1000 + n);
     const std::vector<double> im = support::input_values(row.kind, n, 2000 + n);
     std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
@@ -85,10 +55,8 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<PinRow> &info) {
-                           return std::string(info.param.why);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest, testing::ValuesIn(reference::pin_rows("forward", "inverse")),
+                         reference::pin_row_name);
 
 // The callers pass +1 and -1 only, but any value selects a direction: 0 and
 // positive values the + exponent, negative values the - exponent.

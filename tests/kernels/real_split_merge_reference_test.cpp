@@ -7,42 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/reference/pin_rows.h"
 #include "tests/reference/reference_kernels.h"
 #include "tests/reference/same_bits.h"
 #include "tests/support/input_kinds.h"
 
 namespace {
 
+using reference::PinRow;
 using support::InputKind;
-
-struct PinRow {
-  const char *why;
-  InputKind kind;
-  int direction;
-};
-
-void PrintTo(const PinRow &row, std::ostream *os) { *os << row.why; }
-
-const PinRow kRows[] = {
-    {"random_split", InputKind::random, +1},
-    {"random_merge", InputKind::random, -1},
-    {"signed_zeros_split", InputKind::zeros, +1},
-    {"signed_zeros_merge", InputKind::zeros, -1},
-    {"sparse_split", InputKind::sparse, +1},
-    {"sparse_merge", InputKind::sparse, -1},
-    {"huge_split", InputKind::huge, +1},
-    {"huge_merge", InputKind::huge, -1},
-    {"subnormal_split", InputKind::tiny, +1},
-    {"subnormal_merge", InputKind::tiny, -1},
-    {"mixed_exponents_split", InputKind::mixed, +1},
-    {"mixed_exponents_merge", InputKind::mixed, -1},
-    {"overflowing_split", InputKind::overflowing, +1},
-    {"overflowing_merge", InputKind::overflowing, -1},
-};
 
 // Lengths n (the complex length, half the real one): all up to 300, then for
 // random values the halves of the entries' lengths from 1000 to 10^6 and
@@ -85,10 +61,8 @@ TEST_P(SplitMergePinTest, SameBitsAsStraightforwardSweep) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SplitMergePinTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<PinRow> &info) {
-                           return std::string(info.param.why);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, SplitMergePinTest, testing::ValuesIn(reference::pin_rows("split", "merge")),
+                         reference::pin_row_name);
 
 // |direction| is a stride: the same sweep on every stride-th value, the
 // values between left alone. Every position is compared.
