@@ -122,27 +122,19 @@ def main():
     w("of n/2 plus its split step) for even n, and its complex transform of n for odd n.")
     w("")
 
-    w("## \"FFT\" against FFTW r2c and KissFFT")
-    w("")
-    w("| n | method | FFT | r2c MEASURE | ratio | r2c ESTIMATE | ratio | KissFFT real | ratio |")
-    w("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
-    for n in REAL_LENGTHS:
-        m = get(f"module_fft/{n}")
-        fm, fe, k = get(f"fftw_r2c/measure/{n}"), get(f"fftw_r2c/estimate/{n}"), get(f"kissfft_real/{n}")
-        w(f"| {length_name(n)} | {method(n)} | {fmt_time(m)} | {fmt_time(fm)} | {fmt_ratio(m, fm)} "
-          f"| {fmt_time(fe)} | {fmt_ratio(m, fe)} | {fmt_time(k)} | {fmt_ratio(m, k)} |")
-    w("")
-
-    w("## \"IFFT\" against FFTW c2r and KissFFT")
-    w("")
-    w("| n | method | IFFT | c2r MEASURE | ratio | c2r ESTIMATE | ratio | KissFFT real | ratio |")
-    w("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
-    for n in REAL_LENGTHS:
-        m = get(f"module_ifft/{n}")
-        fm, fe, k = get(f"fftw_c2r/measure/{n}"), get(f"fftw_c2r/estimate/{n}"), get(f"kissfft_real/{n}")
-        w(f"| {length_name(n)} | {method(n)} | {fmt_time(m)} | {fmt_time(fm)} | {fmt_ratio(m, fm)} "
-          f"| {fmt_time(fe)} | {fmt_ratio(m, fe)} | {fmt_time(k)} | {fmt_ratio(m, k)} |")
-    w("")
+    for function, ours, fftw in (("FFT", "module_fft", "r2c"), ("IFFT", "module_ifft", "c2r")):
+        w(f"## \"{function}\" against FFTW {fftw} and KissFFT")
+        w("")
+        w(f"| n | method | {function} | {fftw} MEASURE | ratio | {fftw} ESTIMATE | ratio "
+          "| KissFFT real | ratio |")
+        w("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
+        for n in REAL_LENGTHS:
+            m = get(f"{ours}/{n}")
+            fm, fe = get(f"fftw_{fftw}/measure/{n}"), get(f"fftw_{fftw}/estimate/{n}")
+            k = get(f"kissfft_real/{n}")
+            w(f"| {length_name(n)} | {method(n)} | {fmt_time(m)} | {fmt_time(fm)} | {fmt_ratio(m, fm)} "
+              f"| {fmt_time(fe)} | {fmt_ratio(m, fe)} | {fmt_time(k)} | {fmt_ratio(m, k)} |")
+        w("")
 
     w("## Against the goals")
     w("")
