@@ -110,7 +110,8 @@ def main():
     w(f"- Compiler: {shell(['g++', '--version']).splitlines()[0] if shell(['g++', '--version']) != 'unknown' else 'unknown'}; "
       f"FFTW {shell(['pkg-config', '--modversion', 'fftw3'])}; "
       f"KissFFT (kissfft.hh, double) {shell(['dpkg-query', '-W', '-f=${Version}', 'libkissfft-dev'])}; "
-      f"build type {context.get('library_build_type', 'unknown')} of Google Benchmark")
+      f"kelifft built Release (the Google Benchmark library itself reports "
+      f"\"{context.get('library_build_type', 'unknown')}\")")
     w(f"- Command: `{command}`")
     w("- The machine is shared with other work: expect a few percent of noise, more at the")
     w("  smallest lengths, and compare ratios within this run rather than times across runs.")
