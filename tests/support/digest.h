@@ -58,10 +58,14 @@ inline uint64_t libm_fingerprint() {
   double (*volatile pow_fn)(double, double) = std::pow;
   constexpr double kPi = 3.14159265358979323846;  // 400921FB54442D18
 
+  // Chirp angles of the chirp lengths the output digests run, 2048 indices
+  // spread evenly over each (all of the shorter ones): where two builds of a
+  // C library differ at all, they differ somewhere among these.
   std::vector<double> args;
-  for (int n : {3, 50, 101, 500, 1001, 5000, 50000, 100001, 500000}) {
-    for (int64_t i : random_indices(64, n, 40 + n)) {
-      const double di = static_cast<double>(i);
+  for (int n : {3, 5, 50, 101, 500, 1001, 3000, 5000, 50000, 100001, 500000}) {
+    const int64_t count = n < 2048 ? n : 2048;
+    for (int64_t j = 0; j < count; ++j) {
+      const double di = static_cast<double>(j * n / count);
       args.push_back((kPi * di) * di / static_cast<double>(n));
     }
   }
