@@ -2,7 +2,7 @@
 # Builds the benchmarks, runs them pinned to one core and writes
 # docs/benchmarks.md from their JSON output (scripts/bench_report.py).
 # Usage: scripts/bench_report.sh [core]     (default: the last core)
-# Takes about ten minutes. Run it on a quiet machine where you can: other
+# Takes about twenty minutes. Run it on a quiet machine where you can: other
 # work on the machine shows up as noise in the times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ cmake --build --preset bench -j 3 > /dev/null
 json=build/bench/benchmarks.json
 command=(taskset -c "$core" build/bench/bench/bench_transforms
          --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-         --benchmark_min_time=0.1 --benchmark_format=json --benchmark_out="$json")
+         --benchmark_min_time=0.3 --benchmark_format=json --benchmark_out="$json")
 "${command[@]}" > /dev/null
 python3 scripts/bench_report.py "$json" "${command[*]}" > docs/benchmarks.md
 echo "wrote docs/benchmarks.md"
