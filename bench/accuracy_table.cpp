@@ -109,8 +109,13 @@ bool module_transforms(refhost::Host &host, const std::vector<double> &x, std::v
   argument.values = x;
   refhost::Matrix result, back;
   std::string error;
-  if (refhost::host_call(host, "FFT", argument, &result, &error) != 0) return false;
-  if (refhost::host_call(host, "IFFT", result, &back, &error) != 0) return false;
+  int32_t status = -1;
+  if (refhost::host_call(host, "FFT", argument, &result, &status, &error) != 0 ||
+      status != KELI_STATUS_OK)
+    return false;
+  if (refhost::host_call(host, "IFFT", result, &back, &status, &error) != 0 ||
+      status != KELI_STATUS_OK)
+    return false;
   if (back.values.size() != x.size()) return false;
   spectrum->resize(static_cast<size_t>(result.rows));
   for (size_t k = 0; k < spectrum->size(); ++k)

@@ -10,7 +10,7 @@ packages=(
   g++ cmake make
   libgtest-dev libgmock-dev
   libbenchmark-dev
-  libfftw3-dev libkissfft-dev
+  libfftw3-dev libkissfft-dev pkg-config python3
   binutils
   g++-multilib googletest qemu-user
   octave liboctave-dev fonts-freefont-otf    # the Octave bridge, its pictures

@@ -22,3 +22,20 @@ inline size_t first_bit_difference(const double *a, const double *b, size_t coun
 }
 
 }  // namespace support
+
+namespace support {
+
+// As first_bit_difference, but any NaN matches any NaN. For inputs that
+// overflow: which NaN payload an operation passes on when both operands are
+// NaN is the compiler's choice of operand order (it may swap the operands of a
+// commutative sum), not a property of the arithmetic; every other bit,
+// infinities and the signs of zeros included, must agree.
+inline size_t first_bit_difference_nan_alike(const double *a, const double *b, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (a[i] != a[i] && b[i] != b[i]) continue;
+    if (bits(a[i]) != bits(b[i])) return i;
+  }
+  return count;
+}
+
+}  // namespace support

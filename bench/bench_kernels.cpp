@@ -1,0 +1,203 @@
+// The kernels alone, with their input restored outside the timed region, and
+// the serial parts that bound them: the rotation recurrence of fft_pow2's
+// first pass, the split step's recurrence and the chirp's sines and cosines.
+//
+// Lengths are those the entries hand the kernels for a real length n: for a
+// power of two fft_pow2 of n/2; for another even n chirpz_dft of n/2 in E
+// (the power of two at least n); for an odd n of 100 and more chirpz_dft of n
+// in 2E; real_split_merge of n/2 for every even n; the direct sums for odd n
+// below 100. Each benchmark takes the real length n as its argument, so its
+// row lines up with the module's and the peers'.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_inputs.h"
+#include "kernels/chirpz_dft.h"
+#include "kernels/fft_pow2.h"
+#include "kernels/real_split_merge.h"
+#include "numeric/constants.h"
+#include "transform/direct_eval.h"
+
+namespace {
+
+// Copies of a complex input of `len` values, one pair of arrays per slot.
+struct Slots {
+  std::vector<double> x_re, x_im;             // the input, kept
+  std::vector<std::vector<double>> re, im;   // the working copies
+  Slots(int64_t len, int64_t size, int count)
+      : x_re(bench::signal(len, 11)), x_im(bench::signal(len, 12)),
+        re(count, std::vector<double>(size)), im(count, std::vector<double>(size)) {}
+  void restore(int s) {
+    std::memcpy(re[s].data(), x_re.data(), x_re.size() * sizeof(double));
+    std::memcpy(im[s].data(), x_im.data(), x_im.size() * sizeof(double));
+  }
+};
+
+void kernel_fft_pow2(benchmark::State &state) {
+  const int64_t n = state.range(0);
+  const int len = static_cast<int>(n / 2);
+  Slots slots(len, len, bench::slots_for(2 * len));
+  bench::run_restoring(
+      state, static_cast<int>(slots.re.size()), [&](int s) { slots.restore(s); },
+      [&](int s) { benchmark::DoNotOptimize(fft_pow2(slots.re[s].data(), slots.im[s].data(), len, +1)); });
+  bench::report(state, n);
+}
+
+// (chirp length, convolution length) for a real length n, as the entries choose.
+void chirp_lengths(int64_t n, int *len, int *m) {
+  const int64_t e = bench::pow2_at_least(n);
+  *len = static_cast<int>(n % 2 == 0 ? n / 2 : n);
+  *m = static_cast<int>(n % 2 == 0 ? e : 2 * e);
+}
+
+void kernel_chirpz_dft(benchmark::State &state) {
+  const int64_t n = state.range(0);
+  int len = 0, m = 0;
+  chirp_lengths(n, &len, &m);
+  Slots slots(len, m, bench::slots_for(2 * m));
+  std::vector<double> wr(m), wi(m);
+  bench::run_restoring(
+      state, static_cast<int>(slots.re.size()), [&](int s) { slots.restore(s); },
+      [&](int s) {
+        benchmark::DoNotOptimize(
+            chirpz_dft(slots.re[s].data(), slots.im[s].data(), wr.data(), wi.data(), len, m, +1));
+      });
+  bench::report(state, n);
+}
+
+void kernel_real_split_merge(benchmark::State &state) {
+  const int64_t n = state.range(0);
+  const int len = static_cast<int>(n / 2);
+  Slots slots(len + 1, len + 1, bench::slots_for(2 * len));
+  bench::run_restoring(
+      state, static_cast<int>(slots.re.size()), [&](int s) { slots.restore(s); },
+      [&](int s) { real_split_merge(slots.re[s].data(), slots.im[s].data(), len, +1); });
+  bench::report(state, n);
+}
+
+// The direct method of "FFT": one dft_single_frequency per returned row.
+void kernel_direct_sums(benchmark::State &state) {
+  const int64_t n = state.range(0);
+  const std::vector<double> x = bench::signal(n);
+  const int np = static_cast<int>(n / 2 + 1);
+  std::vector<double> re(np), im(np);
+  const double d = kTwoPi / static_cast<double>(n);
+  for (auto _ : state) {
+    for (int k = 0; k < np; ++k) {
+      dft_single_frequency(x.data(), static_cast<int>(n), static_cast<double>(k) * d, &re[k], &im[k]);
+    }
+    benchmark::ClobberMemory();
+  }
+  bench::report(state, n);
+}
+
+// ---- serial parts -------------------------------------------------------
+// Each repeats one chain of dependent operations of a kernel, with the same
+// operations, to show what the chain alone costs: no reordering of the work
+// can go below it.
+
+// fft_pow2's first pass over L = n/2 values: L/4 rotation steps, each
+// waiting for the one before (the magnitude correction's division most).
+void serial_rotation_recurrence(benchmark::State &state) {
+  const int64_t n = state.range(0);
+  const int64_t steps = n / 8;
+  const double theta = kPi / static_cast<double>(n / 2);
+  const double g = std::sin(theta);
+  const double v = g * (g + g);
+  const double w = std::sin(theta + theta);
+  for (auto _ : state) {
+    double c = 1.0, s = 0.0;
+    for (int64_t i = 0; i < steps; ++i) {
+      const double cp = (c - c * v) - s * w;
+      const double sp = (s - s * v) + c * w;
+      const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
+      c = cp * r;
+      s = sp * r;
+    }
+    benchmark::DoNotOptimize(c);
+    benchmark::DoNotOptimize(s);
+  }
+  state.counters["steps"] = static_cast<double>(steps);
+  bench::report(state, n);
+}
+
+// real_split_merge over L = n/2: L/2 + 1 steps of its own recurrence.
+void serial_split_recurrence(benchmark::State &state) {
+  const int64_t n = state.range(0);
+  const int64_t len = n / 2;
+  const int64_t steps = len / 2 + 1;
+  const double theta = kPi / static_cast<double>(len + len);
+  const double g = std::sin(theta);
+  const double v = g * g + g * g;
+  const double w = std::sin(theta + theta);
+  for (auto _ : state) {
+    double c = 1.0, s = 0.0;
+    for (int64_t i = 0; i < steps; ++i) {
+      const double cp = (c - w * s) - v * c;
+      const double sp = (w * c - v * s) + s;
+      const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
+      c = cp * r;
+      s = sp * r;
+    }
+    benchmark::DoNotOptimize(c);
+    benchmark::DoNotOptimize(s);
+  }
+  state.counters["steps"] = static_cast<double>(steps);
+  bench::report(state, n);
+}
+
+// chirpz_dft's sines and cosines: a sine and a cosine of (pi*i)*i/len for
+// every index, once before and once after the convolution (4 len calls).
+void serial_chirp_trig(benchmark::State &state) {
+  const int64_t n = state.range(0);
+  int len = 0, m = 0;
+  chirp_lengths(n, &len, &m);
+  std::vector<double> c(len), s(len);
+  for (auto _ : state) {
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < len; ++i) {
+        const double di = static_cast<double>(i);
+        const double theta = (kPi * di) * di / static_cast<double>(len);
+        c[i] = std::cos(theta);
+        s[i] = std::sin(theta);
+      }
+      benchmark::ClobberMemory();
+    }
+  }
+  state.counters["calls"] = 4.0 * len;
+  bench::report(state, n);
+}
+
+void pow2_args(benchmark::internal::Benchmark *b) {
+  for (int64_t n : bench::real_lengths()) {
+    if ((n & (n - 1)) == 0) b->Arg(n);
+  }
+}
+void chirp_args(benchmark::internal::Benchmark *b) {
+  for (int64_t n : bench::real_lengths()) {
+    if ((n & (n - 1)) != 0 && (n % 2 == 0 || n >= 100)) b->Arg(n);
+  }
+}
+void even_args(benchmark::internal::Benchmark *b) {
+  for (int64_t n : bench::real_lengths()) {
+    if (n % 2 == 0) b->Arg(n);
+  }
+}
+void direct_args(benchmark::internal::Benchmark *b) {
+  for (int64_t n : bench::real_lengths()) {
+    if (n % 2 == 1 && n < 100) b->Arg(n);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(kernel_fft_pow2)->Apply(pow2_args);
+BENCHMARK(kernel_chirpz_dft)->Apply(chirp_args);
+BENCHMARK(kernel_real_split_merge)->Apply(even_args);
+BENCHMARK(kernel_direct_sums)->Apply(direct_args);
+BENCHMARK(serial_rotation_recurrence)->Apply(pow2_args);
+BENCHMARK(serial_split_recurrence)->Apply(even_args);
+BENCHMARK(serial_chirp_trig)->Apply(chirp_args);

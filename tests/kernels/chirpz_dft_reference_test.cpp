@@ -1,0 +1,85 @@
+// chirpz_dft against the frozen straightforward kernel, bit for bit, for a
+// spread of lengths (n, m): the ones the entries pass (n/2 in E for even n, n
+// in 2E for odd n of 100 and more), tight ones (m = 2n), loose ones, both
+// directions, random and special values. A reduced or regrouped chirp angle,
+// a reordered product or postmultiplication, or any change inside the three
+// power-of-two transforms changes bits here.
+#include "kernels/chirpz_dft.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/reference/pin_rows.h"
+#include "tests/reference/reference_kernels.h"
+#include "tests/reference/same_bits.h"
+#include "tests/support/input_kinds.h"
+
+namespace {
+
+using reference::PinRow;
+using support::InputKind;
+
+struct Lengths {
+  int n;
+  int m;
+};
+
+// Random values: every row below, both directions. The largest chirp the
+// entries run (n = 500000 in m = 2^20, for "FFT" of 10^6) is left out: it
+// costs 2 s here and forty under qemu-i386, and adds only more angles of the
+// same formula; fft_pow2 of 2^20 has its own bit-for-bit test.
+const Lengths kRandomLengths[] = {
+    {1, 2},        {2, 4},         {3, 8},         {5, 16},        {7, 64},
+    {12, 32},      {13, 32},       {49, 128},      {50, 128},      {64, 128},
+    {99, 256},     {100, 1024},    {101, 256},     {127, 256},     {128, 512},
+    {500, 1024},   {501, 2048},    {1001, 4096},   {3000, 8192},   {4097, 16384},
+    {5000, 16384}, {50000, 131072}, {100001, 262144},
+};
+
+// Special values: a few lengths of each method.
+const Lengths kSpecialLengths[] = {{3, 8}, {13, 32}, {50, 128}, {101, 256}, {1001, 4096}};
+
+class ChirpzPinTest : public testing::TestWithParam<PinRow> {};
+
+// re/im beyond n and the working arrays start with leftovers, as in a reused
+// scratch block: the results must not depend on them. Only re/im[0 .. n) are
+// the kernel's output; the rest holds intermediate values.
+TEST_P(ChirpzPinTest, SameBitsAsStraightforwardKernel) {
+  const PinRow &row = GetParam();
+  const bool nan_alike = support::may_give_nan(row.kind);
+  std::vector<Lengths> lengths(std::begin(kSpecialLengths), std::end(kSpecialLengths));
+  if (row.kind == InputKind::random) {
+    lengths.assign(std::begin(kRandomLengths), std::end(kRandomLengths));
+  }
+  for (const Lengths &l : lengths) {
+    std::vector<double> re = support::random_values(l.m, 3000 + l.n);
+    std::vector<double> im = support::random_values(l.m, 4000 + l.n);
+    const std::vector<double> x_re = support::input_values(row.kind, l.n, 5000 + l.n);
+    const std::vector<double> x_im = support::input_values(row.kind, l.n, 6000 + l.n);
+    std::copy(x_re.begin(), x_re.end(), re.begin());
+    std::copy(x_im.begin(), x_im.end(), im.begin());
+    std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
+    std::vector<double> got_wr = support::random_values(l.m, 7000 + l.n), got_wi = got_wr;
+    std::vector<double> want_wr = got_wr, want_wi = got_wr;
+
+    ASSERT_EQ(chirpz_dft(got_re.data(), got_im.data(), got_wr.data(), got_wi.data(), l.n, l.m,
+                         row.direction),
+              0)
+        << "n = " << l.n << ", m = " << l.m;
+    ASSERT_EQ(reference::chirpz_dft(want_re.data(), want_im.data(), want_wr.data(),
+                                    want_wi.data(), l.n, l.m, row.direction),
+              0);
+
+    ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), l.n, nan_alike))
+        << "n = " << l.n << ", m = " << l.m;
+    ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), l.n, nan_alike))
+        << "n = " << l.n << ", m = " << l.m;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChirpzPinTest, testing::ValuesIn(reference::pin_rows("forward", "inverse")),
+                         reference::pin_row_name);
+
+}  // namespace

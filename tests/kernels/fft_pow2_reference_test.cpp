@@ -1,0 +1,78 @@
+// fft_pow2 against the frozen straightforward kernel, bit for bit: every power
+// of two from 2 to 2^20, both directions, on random values and on the special
+// values where a changed order of operations shows first. Any change of an
+// operation, operand or grouping (a regrouped rotation step, a dropped
+// magnitude correction, a fused multiply-add) changes bits here, however
+// small its effect on accuracy.
+#include "kernels/fft_pow2.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/reference/pin_rows.h"
+#include "tests/reference/reference_kernels.h"
+#include "tests/reference/same_bits.h"
+#include "tests/support/input_kinds.h"
+
+namespace {
+
+using reference::PinRow;
+using support::InputKind;
+
+// Random values run every length up to 2^20 (0.4 s a direction). The special
+// kinds run every length up to 2^12 and then 2^15, past the point where a
+// pass's offsets no longer fit a cache-sized block: their interest is the
+// operand order of each butterfly, which every length exercises alike, and
+// 2^20 would cost 0.1 s a row (subnormals 1 s), ten times that under
+// qemu-i386.
+std::vector<int> lengths(InputKind kind) {
+  const int top = kind == InputKind::random ? 20 : 12;
+  std::vector<int> out;
+  for (int e = 1; e <= top; ++e) out.push_back(1 << e);
+  if (kind != InputKind::random) out.push_back(1 << 15);
+  return out;
+}
+
+class FftPow2PinTest : public testing::TestWithParam<PinRow> {};
+
+TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
+  const PinRow &row = GetParam();
+  const bool nan_alike = support::may_give_nan(row.kind);
+  for (int n : lengths(row.kind)) {
+    const std::vector<double> re = support::input_values(row.kind, n, 1000 + n);
+    const std::vector<double> im = support::input_values(row.kind, n, 2000 + n);
+    std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
+
+    ASSERT_EQ(fft_pow2(got_re.data(), got_im.data(), n, row.direction), 0) << "n = " << n;
+    ASSERT_EQ(reference::fft_pow2(want_re.data(), want_im.data(), n, row.direction), 0);
+
+    ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, nan_alike))
+        << "n = " << n;
+    ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, nan_alike))
+        << "n = " << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest, testing::ValuesIn(reference::pin_rows("forward", "inverse")),
+                         reference::pin_row_name);
+
+// The callers pass +1 and -1 only, but any value selects a direction: 0 and
+// positive values the + exponent, negative values the - exponent.
+TEST(FftPow2PinTest, OtherDirectionValuesAsTheStraightforwardKernel) {
+  const int n = 1 << 10;
+  for (int direction : {0, 2, -2, 1 << 30, -(1 << 30)}) {
+    const std::vector<double> re = support::random_values(n, 31);
+    const std::vector<double> im = support::random_values(n, 32);
+    std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
+    ASSERT_EQ(fft_pow2(got_re.data(), got_im.data(), n, direction), 0);
+    ASSERT_EQ(reference::fft_pow2(want_re.data(), want_im.data(), n, direction), 0);
+    EXPECT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, false))
+        << "direction " << direction;
+    EXPECT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, false))
+        << "direction " << direction;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Frozen copy of the straightforward chirp-z transform: premultiply, pad,
+// mirror, three power-of-two transforms (the frozen ones), product,
+// postmultiply, each a plain loop in index order. The chirp angle is
+// (pi*i)*i/n in double, not reduced. The yardstick of the bit-for-bit tests;
+// keep every operation, operand and grouping as it is. Contract as
+// kernels/chirpz_dft.h.
+#include "tests/reference/reference_kernels.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "numeric/constants.h"
+
+namespace reference {
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kTooShort = 1;       // m < 2, as fft_pow2 reports it
+constexpr int kUnusableLength = -1;  // as fft_pow2 reports a non-power of two
+
+// Chirp angle of index i: pi*i^2/n, evaluated as (pi*i)*i/n.
+inline double chirp_angle(int i, int n) {
+  const double di = static_cast<double>(i);
+  return (kPi * di) * di / static_cast<double>(n);
+}
+
+}  // namespace
+
+int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, int m,
+               int direction) {
+  // A length below 1, or an m too short to hold the convolution without
+  // wrapping onto itself (m < 2n - 1), would write outside arrays of m
+  // doubles; refuse before touching anything, with the code fft_pow2 would
+  // give a bad m (1 below 2, -1 otherwise). The callers always pass m >= 2n.
+  if (n < 1 || static_cast<int64_t>(m) < 2 * static_cast<int64_t>(n) - 1) {
+    return m < 2 ? kTooShort : kUnusableLength;
+  }
+  const bool inverse = direction < 0;
+
+  // Premultiply by the chirp (its conjugate for the inverse) and keep the
+  // chirp in the working arrays as the first half of the filter.
+  for (int i = 0; i < n; ++i) {
+    const double theta = chirp_angle(i, n);
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    work_re[i] = c;
+    work_im[i] = s;
+    const double a = re[i];
+    const double b = im[i];
+    if (!inverse) {
+      re[i] = a * c - b * s;
+      im[i] = a * s + b * c;
+    } else {
+      re[i] = a * c + b * s;
+      im[i] = b * c - a * s;
+    }
+  }
+  // Zero padding up to m.
+  for (int i = n; i < m; ++i) {
+    re[i] = 0.0;
+    im[i] = 0.0;
+    work_re[i] = 0.0;
+    work_im[i] = 0.0;
+  }
+  // Mirror the chirp to the top end: h[m - d] = h[d], so the filter serves
+  // negative lags of the circular convolution.
+  for (int i = m - n + 1; i < m; ++i) {
+    work_re[i] = work_re[m - i];
+    work_im[i] = work_im[m - i];
+  }
+
+  // A bad m shows up here first; re/im then hold the premultiplied input.
+  const int rc = fft_pow2(work_re, work_im, m, +1);
+  if (rc != 0) return rc;
+  // Same length as above: cannot fail.
+  (void)fft_pow2(re, im, m, +1);
+
+  // Multiply by the conjugate of the filter's transform. The filter is
+  // symmetric, so this convolves with conj(h); negating work_im first undoes
+  // the conjugation and convolves with h for the inverse.
+  for (int i = 0; i < m; ++i) {
+    if (inverse) work_im[i] = -work_im[i];
+    const double a = re[i];
+    const double b = im[i];
+    const double c = work_re[i];
+    const double d = work_im[i];
+    re[i] = a * c + b * d;
+    im[i] = b * c - a * d;
+  }
+  (void)fft_pow2(re, im, m, -1);
+
+  // Postmultiply by the chirp again (recomputed: the working arrays now hold
+  // the filter's transform) and apply the 1/m of the inverse FFT.
+  const double dm = static_cast<double>(m);
+  for (int i = 0; i < n; ++i) {
+    const double theta = chirp_angle(i, n);
+    const double c = std::cos(theta);
+    double s = std::sin(theta);
+    if (inverse) s = -s;
+    const double a = re[i];
+    const double b = im[i];
+    re[i] = (a * c - b * s) / dm;
+    im[i] = (b * c + a * s) / dm;
+  }
+  return kOk;
+}
+
+}  // namespace reference

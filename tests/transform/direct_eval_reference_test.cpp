@@ -1,0 +1,96 @@
+// The direct evaluators against their frozen straightforward copies, bit for
+// bit: every angle the entries' direct methods use (all frequencies of every
+// length below 100, and some beyond), odd angles, random and special values.
+// A regrouped recurrence step or a reordered sum changes bits here.
+#include "transform/direct_eval.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/reference/reference_kernels.h"
+#include "tests/reference/same_bits.h"
+#include "tests/support/input_kinds.h"
+
+namespace {
+
+using support::InputKind;
+
+constexpr double kTwoPi = 6.283185307179586;  // 401921FB54442D18, as the entries write it
+
+struct PinRow {
+  const char *why;
+  InputKind kind;
+};
+
+void PrintTo(const PinRow &row, std::ostream *os) { *os << row.why; }
+
+const PinRow kRows[] = {
+    {"random", InputKind::random},         {"signed_zeros", InputKind::zeros},
+    {"sparse", InputKind::sparse},         {"huge", InputKind::huge},
+    {"subnormal", InputKind::tiny},        {"mixed_exponents", InputKind::mixed},
+    {"overflowing", InputKind::overflowing},
+};
+
+// Lengths: every n below 100 (the entries' direct method takes the odd ones),
+// and a few beyond, where the recurrence runs longer.
+std::vector<int> lengths() {
+  std::vector<int> out;
+  for (int n = 2; n < 100; ++n) out.push_back(n);
+  for (int n : {128, 255, 1001}) out.push_back(n);
+  return out;
+}
+
+// Angles of length n: k*(2 pi/n) for k = 0 .. n/2 as the entries form them,
+// and angles no entry uses (negative, large, tiny, subnormal).
+std::vector<double> angles(int n) {
+  const double d = kTwoPi / static_cast<double>(n);
+  std::vector<double> out;
+  for (int k = 0; k <= n / 2; ++k) out.push_back(static_cast<double>(k) * d);
+  for (double t : {-d, -3.0, 100.0, 1e6, 1e-9, 0x1.0p-1070, -0.0}) out.push_back(t);
+  return out;
+}
+
+class DirectEvalPinTest : public testing::TestWithParam<PinRow> {};
+
+TEST_P(DirectEvalPinTest, SingleFrequencyAsStraightforward) {
+  const PinRow &row = GetParam();
+  const bool nan_alike = support::may_give_nan(row.kind);
+  for (int n : lengths()) {
+    const std::vector<double> x = support::input_values(row.kind, n, 100 + n);
+    for (double theta : angles(n)) {
+      double got[2] = {1.5, 1.5}, want[2] = {2.5, 2.5};
+      dft_single_frequency(x.data(), n, theta, &got[0], &got[1]);
+      reference::dft_single_frequency(x.data(), n, theta, &want[0], &want[1]);
+      ASSERT_TRUE(reference::same_bits("(re, im)", got, want, 2, nan_alike))
+          << "n = " << n << ", theta = " << theta;
+    }
+  }
+}
+
+// m coefficient rows of an odd length n = 2m - 1, angles t*(2 pi/n).
+TEST_P(DirectEvalPinTest, SingleSampleAsStraightforward) {
+  const PinRow &row = GetParam();
+  const bool nan_alike = support::may_give_nan(row.kind);
+  for (int n : lengths()) {
+    const int m = (n + 1) / 2;
+    const std::vector<double> re = support::input_values(row.kind, m, 200 + n);
+    const std::vector<double> im = support::input_values(row.kind, m, 300 + n);
+    for (double theta : angles(n)) {
+      double got[2] = {1.5, 1.5}, want[2] = {2.5, 2.5};
+      idft_single_sample(re.data(), im.data(), m, theta, &got[0], &got[1]);
+      reference::idft_single_sample(re.data(), im.data(), m, theta, &want[0], &want[1]);
+      ASSERT_TRUE(reference::same_bits("(c, s)", got, want, 2, nan_alike))
+          << "m = " << m << ", theta = " << theta;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DirectEvalPinTest, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<PinRow> &info) {
+                           return std::string(info.param.why);
+                         });
+
+}  // namespace
