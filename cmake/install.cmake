@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(FILES host/host_abi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/host)
-install(FILES refhost/refhost.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/refhost)
+install(FILES refhost/refhost.h refhost/messages.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/refhost)
 set_target_properties(kelifft_refhost PROPERTIES EXPORT_NAME refhost)
 install(TARGETS kelifft_refhost EXPORT kelifftTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -17,7 +17,7 @@
 
 #include "mex.h"
 #include "octave/mex_host.h"
-#include "refhost/refhost.h"  // describe_status, describe_message: the hosts' one wording
+#include "refhost/messages.h"  // the hosts' one wording of statuses and messages
 
 namespace {
 

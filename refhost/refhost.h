@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "host/host_abi.h"
+#include "refhost/messages.h"  // describe_status, describe_message
 
 namespace refhost {
 
@@ -185,13 +186,6 @@ void host_close(Host &host);
 // the use marks. allocator_calls and allocations keep counting until the next
 // host_open, which starts with fresh books.
 void host_reset_books(Host &host);
-
-// English for a status of "FFT" or "IFFT", without the code:
-// "FFT needs one real vector of at least 2 values".
-std::string describe_status(const std::string &function, int32_t status);
-
-// English for a message pair the module raised: (178, 188), (1016, 0).
-std::string describe_message(int32_t code_a, int32_t code_b);
 
 // One line for a service call: "138/15 host_get_argument(...) -> ...".
 std::string format_service_call(const ServiceCall &call);
