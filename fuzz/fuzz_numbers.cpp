@@ -118,18 +118,11 @@ void check_text(std::string_view text) {
   }
 }
 
-constexpr double kTextUnreadable = 1.7976931345e308;
-
 void check_round_trip(std::string_view input) {
   std::vector<double> values;
   for (std::size_t i = 0; i + 16 <= input.size() && values.size() < 512; i += 8) {
     double v;
     std::memcpy(&v, input.data() + i, sizeof v);
-    // Ten significant digits round a magnitude from 1.7976931345e308 up to
-    // 1.797693135e+308, beyond the largest double: the text format cannot
-    // give such a value back, so it is left out until that format rounds it
-    // down.
-    if (std::fabs(v) >= kTextUnreadable && std::isfinite(v)) continue;
     values.push_back(v);
   }
   if (values.size() % 2 != 0) values.pop_back();

@@ -22,7 +22,15 @@ constexpr std::size_t kMaxChars = 32;
 // Matrices of fewer values are printed on the calling thread.
 constexpr std::size_t kValuesPerPart = std::size_t{1} << 16;
 
+// From here on, ten significant digits would round a finite value up to
+// 1.797693135e+308, past the largest double, and no reader would take it
+// back; such values get their shortest exact form instead.
+constexpr double kTextRoundsPastLargest = 1.7976931345e308;
+
 char *text_value(char *at, double v) {
+  if (std::isfinite(v) && std::fabs(v) >= kTextRoundsPastLargest) {
+    return std::to_chars(at, at + kMaxChars, v).ptr;
+  }
   return std::to_chars(at, at + kMaxChars, v, std::chars_format::general, kTextDigits).ptr;
 }
 

@@ -126,6 +126,21 @@ TEST(PrintMatrix, Layouts) {
   EXPECT_EQ(print(Format::kText, kOne, {}), "# magnitude\n");
 }
 
+// Text keeps ten digits, but never rounds a finite value past the largest
+// double: those come out exact, and every reader takes them back.
+TEST(PrintMatrix, TextNeverRoundsPastTheLargestDouble) {
+  const std::vector<double> values = {DBL_MAX, -std::nextafter(DBL_MAX, 0.0), 1.7976931345e308,
+                                      1.7976931344e308};
+  const std::string out = print(Format::kText, kTwo, values);
+  EXPECT_EQ(out.find("1.797693135e+308"), std::string::npos) << out;
+  std::vector<double> back;
+  kelhost::ReadError error;
+  ASSERT_TRUE(kelhost::read_numbers(out, &back, &error)) << error.message;
+  ASSERT_EQ(back.size(), values.size());
+  for (std::size_t i = 0; i < 3; ++i) expect_same(back[i], values[i], i);
+  EXPECT_EQ(back[3], 1.797693134e308);  // below the edge: ten digits as ever
+}
+
 // The note (fft's "# n = N") follows the header in every format, a comment
 // line to every reader.
 TEST(PrintMatrix, NoteFollowsTheHeader) {
