@@ -15,10 +15,12 @@
 namespace {
 
 // One open host for the whole run (opening loads the module); null when the
-// module does not load.
+// module does not load. It fills no block with marker patterns, as kelhost
+// and a real interpreter do not: those fills are for the tests.
 refhost::Host *host() {
   static refhost::Host *h = [] {
     auto *made = new refhost::Host;
+    made->poison = false;
     std::string error;
     if (refhost::host_open(*made, KELIFFT_MODULE_PATH, &error) != 0) {
       delete made;
