@@ -30,7 +30,7 @@ std::string find_on_path(const std::string &program) {
   while (true) {
     const std::size_t colon = folders.find(':');
     std::string folder(folders.substr(0, colon));
-    if (folder.empty()) folder = ".";
+    if (folder.empty()) folder.push_back('.');  // an empty entry means the current folder
     const std::string candidate = folder + "/" + program;
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     if (colon == std::string_view::npos) return "";
