@@ -3,7 +3,7 @@
 // packing, kernels). Plus the host's own share of a call: a call the module
 // refuses at its first check (the host's argument copy and books), and a call
 // whose scratch block the host refuses (also the result, which the host
-// creates and fills with a marker pattern, and the bound E): the host's share
+// creates, and the bound E): the host's share
 // without and with its result, but no transform.
 #include <benchmark/benchmark.h>
 
