@@ -29,8 +29,8 @@ int32_t transform_forward(int n, const transform_call &s) {
   switch (plan.method) {
     case METHOD_DIRECT: {
       const double d = kTwoPi / static_cast<double>(n);
-      for (int k = 0; k < np; ++k)
-        dft_single_frequency(x, n, static_cast<double>(k) * d, &s.re[k], &s.im[k]);
+      // dft_single_frequency for k = 0 .. np-1, several k side by side.
+      dft_frequencies(x, n, d, np, s.re, s.im);
       return KELI_STATUS_OK;
     }
     case METHOD_POW2:
