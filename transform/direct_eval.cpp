@@ -44,6 +44,15 @@ typedef double side8 __attribute__((vector_size(kSide * sizeof(double))));
   return r;
 }
 
+// The constants of the angles (first + j) * step, j < kSide, lane j each.
+void rotations_for(int first, double step, side8 *alpha, side8 *beta) {
+  for (int j = 0; j < kSide; ++j) {
+    const rotation_constants rc = rotation_for(static_cast<double>(first + j) * step);
+    (*alpha)[j] = rc.alpha;
+    (*beta)[j] = rc.beta;
+  }
+}
+
 }  // namespace
 
 void dft_single_frequency(const double *x, int n, double theta, double *out_re,
@@ -110,11 +119,7 @@ void dft_frequencies(const double *x, int n, double step, int count, double *out
   if (n >= 1) {
     for (; k + kSide <= count; k += kSide) {
       side8 alpha, beta;
-      for (int j = 0; j < kSide; ++j) {
-        const rotation_constants rc = rotation_for(static_cast<double>(k + j) * step);
-        alpha[j] = rc.alpha;
-        beta[j] = rc.beta;
-      }
+      rotations_for(k, step, &alpha, &beta);
       side8 a = broadcast(x[n - 1]);
       side8 b = broadcast(0.0);
       for (int i = 2; i <= n; ++i) {
@@ -137,11 +142,7 @@ void idft_samples(const double *re, const double *im, int m, double step, int co
   if (m >= 1) {
     for (; t + kSide <= count; t += kSide) {
       side8 alpha, beta;
-      for (int j = 0; j < kSide; ++j) {
-        const rotation_constants rc = rotation_for(static_cast<double>(t + j) * step);
-        alpha[j] = rc.alpha;
-        beta[j] = rc.beta;
-      }
+      rotations_for(t, step, &alpha, &beta);
       // The running sums stay in registers: a double stored and reloaded
       // is the same double.
       side8 sum_c = broadcast(re[0]);
