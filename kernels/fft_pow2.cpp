@@ -36,6 +36,13 @@
 //    sweep the array offset block by offset block.
 //  - The digit reversal is a fixed permutation; it is applied tile by tile
 //    instead of along the index order. Moving a value never changes it.
+//  - fft_pow2_beside also advances a caller's serial recurrence (the split
+//    step's rotations) in the shadow of these recurrences and butterflies.
+// Stack: the tables of the passes on short groups (64 KB), one block table
+// of a sweep (12 KB) and small records while the passes run, two tiles
+// (8 KB) while the reordering runs; with a caller's split_rotations (8 KB)
+// under 100 KB, within the module's 128 KB. No heap, nothing kept between
+// calls.
 #include "kernels/fft_pow2.h"
 #include "numeric/constants.h"
 
@@ -52,12 +59,15 @@ constexpr int kTooShort = 1;      // n < 2
 constexpr int kNotPowerOf2 = -1;  // the factoring failed
 
 // Groups of at most this many points run all their remaining passes in one
-// go. Their rotation tables (at most 2 kLocalLength doubles for all those
-// passes together) live on the stack of the call.
+// go (several such groups at a time when they are shorter). The rotation
+// tables of those passes live on the stack of the call: 6 S doubles for a
+// radix-4 pass (S = L/4) and 2 S for a radix-2 pass (S = L/2), at most
+// 2 kLocalLength doubles for all of them together, since each pass's group
+// is at most half of the previous one's.
 constexpr int kLocalLength = 4096;
 constexpr int kLocalTableDoubles = 2 * kLocalLength;
 // Offsets per block when a pass on longer groups sweeps the whole array.
-constexpr int kBlockOffsets = 512;
+constexpr int kBlockOffsets = 256;
 constexpr int kBlockTableDoubles = 6 * kBlockOffsets;
 
 // Appends f to the factor list; false when that would make a 34th entry.
@@ -171,6 +181,30 @@ void chains_run(chain *chains, int count) {
         active = true;
       }
     }
+  }
+}
+
+// The caller's recurrence run beside ours (fft_pow2_beside); empty for
+// fft_pow2.
+struct side_work {
+  fft_side_chain chain;
+  int left;       // steps not yet taken
+  int every;      // inside the butterfly loops: one step per `every` vectors
+  int countdown;  // vectors until the next step there
+};
+
+[[gnu::always_inline]] inline void side_step(side_work *side) {
+  if (side->left > 0) {
+    side->left = side->chain.step(side->chain.state) ? side->left - 1 : 0;
+  }
+}
+
+// Called once per vector of butterflies: spreads the steps thinly enough
+// that their latency hides behind the butterflies' work.
+[[gnu::always_inline]] inline void side_tick(side_work *side) {
+  if (side->left > 0 && --side->countdown <= 0) {
+    side_step(side);
+    side->countdown = side->every;
   }
 }
 
@@ -291,7 +325,7 @@ template <bool Select, class V>
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void radix4_columns(double *re, double *im, int base, int len,
                                                   int L, int m, int count, const double *t,
-                                                  int S4) {
+                                                  int S4, side_work *side) {
   constexpr int W = kLanes<V>;
   const int S = L / 4;
   // Exact zeros of s1 outside offset 0 do not occur in practice, but the
@@ -313,7 +347,10 @@ template <bool Forward, class V>
     if (zero_rest) {
       for (; i < vec_end; i += W) butterfly4<Forward, true, V>(re, im, g0 + m + i, S, t, S4, i);
     } else {
-      for (; i < vec_end; i += W) butterfly4<Forward, false, V>(re, im, g0 + m + i, S, t, S4, i);
+      for (; i < vec_end; i += W) {
+        butterfly4<Forward, false, V>(re, im, g0 + m + i, S, t, S4, i);
+        side_tick(side);
+      }
     }
     for (; i < count; ++i) butterfly4<Forward, true, double>(re, im, g0 + m + i, S, t, S4, i);
   }
@@ -322,7 +359,7 @@ template <bool Forward, class V>
 template <class V>
 [[gnu::always_inline]] inline void radix2_columns(double *re, double *im, int base, int len,
                                                   int L, int m, int count, const double *t,
-                                                  int S2) {
+                                                  int S2, side_work *side) {
   constexpr int W = kLanes<V>;
   const int S = L / 2;
   const int vec_end = count - count % W;
@@ -332,7 +369,10 @@ template <class V>
       butterfly2<true, V>(re, im, g0, S, t, S2, 0, 0);
       i = W;
     }
-    for (; i < vec_end; i += W) butterfly2<false, V>(re, im, g0 + m + i, S, t, S2, i, m + i);
+    for (; i < vec_end; i += W) {
+      butterfly2<false, V>(re, im, g0 + m + i, S, t, S2, i, m + i);
+      side_tick(side);
+    }
     for (; i < count; ++i) butterfly2<true, double>(re, im, g0 + m + i, S, t, S2, i, m + i);
   }
 }
@@ -387,7 +427,8 @@ template <class V> [[gnu::always_inline]] inline quad<V> untranspose(const quad<
 }
 
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void radix4_unit_pass(double *re, double *im, int base, int len) {
+[[gnu::always_inline]] inline void radix4_unit_pass(double *re, double *im, int base, int len,
+                                                    side_work *side) {
   constexpr int W = kLanes<V>;
   int g = base;
   for (; g + 4 * W <= base + len; g += 4 * W) {
@@ -413,6 +454,7 @@ template <bool Forward, class V>
     }
     store_quad(re + g, untranspose(outr));
     store_quad(im + g, untranspose(outi));
+    side_tick(side);
   }
   static const double unit[6] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};  // offset 0's rotations
   for (; g < base + len; g += 4) butterfly4<Forward, true, double>(re, im, g, 1, unit, 1, 0);
@@ -430,31 +472,37 @@ struct pass_plan {
 
 // Advances the extra recurrences by one step each, those that have steps
 // left: they run in the shadow of a sweep's own recurrence.
-[[gnu::always_inline]] inline void chains_step_extra(chain *extra, int extras) {
+[[gnu::always_inline]] inline void chains_step_extra(chain *extra, int extras,
+                                                    side_work *side) {
   for (int j = 0; j < extras; ++j)
     if (extra[j].next < extra[j].end) chain_step(&extra[j]);
+  side_step(side);
 }
 
 // One pass over the whole array, offset block by offset block: fill the
 // block's rotations, then run the block's butterflies in every group.
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void sweep_pass(double *re, double *im, int n, int L, int f,
-                                              double v, double w, chain *extra, int extras) {
+                                              double v, double w, chain *extra, int extras,
+                                              side_work *side) {
   double table[kBlockTableDoubles];
   const int S = L / f;
   const int B = kBlockOffsets;
   if (f == 4) {
     chain ch;
     chain_start(&ch, 4, B, v, w, table);
-    for (int m0 = 0; m0 < S; m0 += B) {
-      const int count = S - m0 < B ? S - m0 : B;
+    // With a single group (pass 0) each block is one vector of offsets: its
+    // butterflies then run while the recurrence goes on to the next block.
+    const int block = L == n ? kLanes<V> : B;
+    for (int m0 = 0; m0 < S; m0 += block) {
+      const int count = S - m0 < block ? S - m0 : block;
       ch.first = m0;
       ch.end = m0 + count;
       while (ch.next < ch.end) {
         chain_step(&ch);
-        chains_step_extra(extra, extras);
+        chains_step_extra(extra, extras, side);
       }
-      radix4_columns<Forward, V>(re, im, 0, n, L, m0, count, table, B);
+      radix4_columns<Forward, V>(re, im, 0, n, L, m0, count, table, B, side);
     }
     return;
   }
@@ -484,10 +532,10 @@ template <bool Forward, class V>
         mir[B + hi - m] = s1;
       }
       rotate(&c1, &s1, v, w);
-      chains_step_extra(extra, extras);
+      chains_step_extra(extra, extras, side);
     }
-    radix2_columns<V>(re, im, 0, n, L, m0, count, fwd, B);
-    if (hi >= lo) radix2_columns<V>(re, im, 0, n, L, S - hi, hi - lo + 1, mir, B);
+    radix2_columns<V>(re, im, 0, n, L, m0, count, fwd, B, side);
+    if (hi >= lo) radix2_columns<V>(re, im, 0, n, L, S - hi, hi - lo + 1, mir, B, side);
   }
 }
 
@@ -497,7 +545,7 @@ template <bool Forward, class V>
 // recurrence runs, and each group then goes through all of them at once.
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void run_passes(double *re, double *im, int n,
-                                              const pass_plan &plan) {
+                                              const pass_plan &plan, side_work *side) {
   int local = 1;
   while (local < plan.count && plan.length[local] > kLocalLength) ++local;
 
@@ -514,43 +562,57 @@ template <bool Forward, class V>
   }
   const int extras = plan.count - local;
 
-  sweep_pass<Forward, V>(re, im, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras);
+  sweep_pass<Forward, V>(re, im, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras,
+                         side);
   chains_run(chains, extras);  // whatever pass 0 did not cover
   for (int p = 1; p < local; ++p)
     sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
-                           nullptr, 0);
+                           nullptr, 0, side);
   if (local >= plan.count) return;
 
-  const int group = plan.length[local];
+  // Several groups at a time when they are short, so that the passes on
+  // tiny groups still have whole vectors of work per call.
+  int group = plan.length[local];
+  while (group < kLocalLength && group < n) group += group;
+  // The caller's steps still left are spread evenly over the vectors of
+  // butterflies below (about n / (f W) per pass).
+  if (side->left > 0) {
+    int vectors = 0;
+    for (int p = local; p < plan.count; ++p) vectors += n / (plan.factor[p] * kLanes<V>);
+    side->every = vectors / side->left > 1 ? vectors / side->left : 1;
+    side->countdown = side->every;
+  }
   for (int base = 0; base < n; base += group) {
     for (int p = local; p < plan.count; ++p) {
       const int L = plan.length[p];
       const int f = plan.factor[p];
       const int S = L / f;
       if (f == 4 && S == 1)
-        radix4_unit_pass<Forward, V>(re, im, base, group);
+        radix4_unit_pass<Forward, V>(re, im, base, group, side);
       else if (f == 4)
-        radix4_columns<Forward, V>(re, im, base, group, L, 0, S, table_of[p], S);
+        radix4_columns<Forward, V>(re, im, base, group, L, 0, S, table_of[p], S, side);
       else
-        radix2_columns<V>(re, im, base, group, L, 0, S, table_of[p], S);
+        radix2_columns<V>(re, im, base, group, L, 0, S, table_of[p], S, side);
     }
   }
 }
 
-void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool forward) {
+void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool forward,
+                     side_work *side) {
   if (forward)
-    run_passes<true, vec2>(re, im, n, plan);
+    run_passes<true, vec2>(re, im, n, plan, side);
   else
-    run_passes<false, vec2>(re, im, n, plan);
+    run_passes<false, vec2>(re, im, n, plan, side);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void run_passes_avx2(double *re, double *im, int n,
-                                                     const pass_plan &plan, bool forward) {
+                                                     const pass_plan &plan, bool forward,
+                                                     side_work *side) {
   if (forward)
-    run_passes<true, vec4>(re, im, n, plan);
+    run_passes<true, vec4>(re, im, n, plan, side);
   else
-    run_passes<false, vec4>(re, im, n, plan);
+    run_passes<false, vec4>(re, im, n, plan, side);
 }
 
 bool have_avx2() {
@@ -558,8 +620,9 @@ bool have_avx2() {
   return __builtin_cpu_supports("avx2");
 }
 #else
-void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool forward) {
-  run_passes_sse2(re, im, n, plan, forward);
+void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool forward,
+                     side_work *side) {
+  run_passes_sse2(re, im, n, plan, forward, side);
 }
 bool have_avx2() { return false; }
 #endif
@@ -589,9 +652,9 @@ int reverse_digits(int value, const int32_t *f, int count) {
     w *= f[j];
   }
   int r = 0;
-  for (int j = count - 1; j >= 0; --j) {
-    r += (value % f[j]) * weight[j];
-    value /= f[j];
+  for (int j = count - 1; j >= 0; --j) {  // every factor is 2 or 4
+    r += (value & (f[j] - 1)) * weight[j];
+    value >>= f[j] == 4 ? 2 : 1;
   }
   return r;
 }
@@ -687,6 +750,10 @@ int fft_factor(int n, int32_t factors[33], int32_t *kt) {
 }
 
 int fft_pow2(double *re, double *im, int n, int direction) {
+  return fft_pow2_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
+}
+
+int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain side) {
   if (n < 2) return kTooShort;  // arrays untouched
 
   // Factoring comes before any pass, so a refused length leaves the arrays alone.
@@ -707,10 +774,13 @@ int fft_pow2(double *re, double *im, int n, int direction) {
     L /= plan.factor[p];
   }
 
+  // During the sweeps the caller's steps go with the recurrences; the
+  // butterfly loops take their share only in the passes on short groups.
+  side_work beside{side, side.step != nullptr ? side.steps : 0, 1 << 30, 1 << 30};
   if (have_avx2())
-    run_passes_avx2(re, im, n, plan, direction >= 0);
+    run_passes_avx2(re, im, n, plan, direction >= 0, &beside);
   else
-    run_passes_sse2(re, im, n, plan, direction >= 0);
+    run_passes_sse2(re, im, n, plan, direction >= 0, &beside);
   reorder(re, im, n, plan.factor, plan.count);
   return kOk;
 }

@@ -41,10 +41,20 @@ int32_t transform_forward(int n, const transform_call &s) {
         s.re[j] = x[2 * j];
         s.im[j] = x[2 * j + 1];
       }
-      if (plan.method == METHOD_EVEN)
+      if (plan.method == METHOD_EVEN) {
         rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1);
-      else if (half > 1)  // a transform of length 1 is the identity
-        rc = fft_pow2(s.re, s.im, half, +1);
+      } else if (half > 1) {  // a transform of length 1 is the identity
+        // The split step's rotations depend only on the length: they run
+        // beside the transform's own recurrences and butterflies.
+        split_rotations rotations;
+        split_rotations_begin(&rotations, half, +1);
+        rc = fft_pow2_beside(s.re, s.im, half, +1,
+                             fft_side_chain{split_rotations_step, &rotations, rotations.steps});
+        if (rc == 0) {
+          real_split_merge_ahead(s.re, s.im, half, +1, &rotations);
+          return KELI_STATUS_OK;
+        }
+      }
       break;
     case METHOD_ODD:
       for (int j = 0; j < n; ++j) {
