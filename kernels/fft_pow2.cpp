@@ -101,7 +101,7 @@ inline void rotate(double *c, double *s, double v, double w) {
 // One pass's recurrence, advanced one offset at a time into its table.
 struct chain {
   int factor;     // 4 or 2
-  int offsets;    // S
+  int offsets;    // the table's row length: S, or the block length in a sweep
   int next;       // next offset to write
   int end;        // one past the last offset this recurrence produces
   double v, w;    // step versine and step sine of the pass
@@ -597,6 +597,47 @@ template <bool Forward, class V>
   }
 }
 
+// Short transforms, up to kShortLength points: offset by offset in the
+// order the passes are written, the rotation steps interleaved with the
+// butterflies they feed; tables and vectors would cost more than they save.
+constexpr int kShortLength = 128;
+
+template <bool Forward>
+void short_passes(double *re, double *im, int n, const pass_plan &plan, side_work *side) {
+  for (int p = 0; p < plan.count; ++p) {
+    const int L = plan.length[p];
+    const double v = plan.v[p], w = plan.w[p];
+    if (plan.factor[p] == 4) {
+      const int S = L / 4;
+      double t[6] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};  // c1 s1 c2 s2 c3 s3 of offset m
+      for (int m = 0; m < S; ++m) {
+        for (int g = m; g < n; g += L) butterfly4<Forward, true, double>(re, im, g, S, t, 1, 0);
+        rotate(&t[0], &t[1], v, w);
+        t[2] = t[0] * t[0] - t[1] * t[1];
+        t[3] = (t[0] + t[0]) * t[1];
+        t[4] = t[2] * t[0] - t[3] * t[1];
+        t[5] = t[3] * t[0] + t[2] * t[1];
+        side_step(side);
+      }
+    } else {
+      const int S = L / 2;
+      const double unit[2] = {1.0, 0.0};  // offset 0: not used
+      for (int g = 0; g < n; g += L) butterfly2<true, double>(re, im, g, S, unit, 1, 0, 0);
+      double c1 = 1.0 - v, s1 = w;  // rotation of offset 1
+      for (int m = 1; m <= S - m; ++m) {
+        const double t[2] = {c1, s1};
+        for (int g = m; g < n; g += L) butterfly2<false, double>(re, im, g, S, t, 1, 0, m);
+        if (S - m > m) {  // offset S - m: the same sine, the cosine negated
+          const double u[2] = {-c1, s1};
+          for (int g = S - m; g < n; g += L) butterfly2<false, double>(re, im, g, S, u, 1, 0, S - m);
+        }
+        rotate(&c1, &s1, v, w);
+        side_step(side);
+      }
+    }
+  }
+}
+
 void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool forward,
                      side_work *side) {
   if (forward)
@@ -777,10 +818,16 @@ int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain
   // During the sweeps the caller's steps go with the recurrences; the
   // butterfly loops take their share only in the passes on short groups.
   side_work beside{side, side.step != nullptr ? side.steps : 0, 1 << 30, 1 << 30};
-  if (have_avx2())
+  if (n <= kShortLength) {
+    if (direction >= 0)
+      short_passes<true>(re, im, n, plan, &beside);
+    else
+      short_passes<false>(re, im, n, plan, &beside);
+  } else if (have_avx2()) {
     run_passes_avx2(re, im, n, plan, direction >= 0, &beside);
-  else
+  } else {
     run_passes_sse2(re, im, n, plan, direction >= 0, &beside);
+  }
   reorder(re, im, n, plan.factor, plan.count);
   return kOk;
 }

@@ -16,6 +16,10 @@
 
 namespace {
 
+// Below this half length the split's recurrence is too short to gain from
+// running beside the transform (measured: the plain order is faster).
+constexpr int kSplitBesideLength = 128;
+
 
 // Runs the plan's method forward on the argument; leaves the spectrum (twice
 // the spectrum for the two split methods) in s.re/s.im[0 .. np). Returns a
@@ -43,7 +47,7 @@ int32_t transform_forward(int n, const transform_call &s) {
       }
       if (plan.method == METHOD_EVEN) {
         rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1);
-      } else if (half > 1) {  // a transform of length 1 is the identity
+      } else if (half >= kSplitBesideLength) {
         // The split step's rotations depend only on the length: they run
         // beside the transform's own recurrences and butterflies.
         split_rotations rotations;
@@ -54,6 +58,8 @@ int32_t transform_forward(int n, const transform_call &s) {
           real_split_merge_ahead(s.re, s.im, half, +1, &rotations);
           return KELI_STATUS_OK;
         }
+      } else if (half > 1) {  // a transform of length 1 is the identity
+        rc = fft_pow2(s.re, s.im, half, +1);
       }
       break;
     case METHOD_ODD:
