@@ -79,11 +79,11 @@ int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, 
     work_im[i] = work_im[m - i];
   }
 
-  // A bad m shows up here first; re/im then hold the premultiplied input.
-  const int rc = fft_pow2(work_re, work_im, m, +1);
+  // The filter's transform and the input's, side by side: the same length
+  // and direction, so they share every rotation value. A bad m shows up
+  // here, before either is touched; re/im then hold the premultiplied input.
+  const int rc = fft_pow2_pair(work_re, work_im, re, im, m, +1);
   if (rc != 0) return rc;
-  // Same length as above: cannot fail.
-  (void)fft_pow2(re, im, m, +1);
 
   // Multiply by the conjugate of the filter's transform. The filter is
   // symmetric, so this convolves with conj(h); negating work_im first undoes
