@@ -38,6 +38,12 @@ inline double chirp_angle(int i, int n) {
 
 int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, int m,
                int direction) {
+  return chirpz_dft_beside(re, im, work_re, work_im, n, m, direction,
+                           fft_side_chain{nullptr, nullptr, 0});
+}
+
+int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, int n, int m,
+                      int direction, fft_side_chain side) {
   // A length below 1, or an m too short to hold the convolution without
   // wrapping onto itself (m < 2n - 1), would write outside arrays of m
   // doubles; refuse before touching anything, with the code fft_pow2 would
@@ -82,7 +88,7 @@ int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, 
   // The filter's transform and the input's, side by side: the same length
   // and direction, so they share every rotation value. A bad m shows up
   // here, before either is touched; re/im then hold the premultiplied input.
-  const int rc = fft_pow2_pair(work_re, work_im, re, im, m, +1);
+  const int rc = fft_pow2_pair(work_re, work_im, re, im, m, +1, side);
   if (rc != 0) return rc;
 
   // Multiply by the conjugate of the filter's transform. The filter is

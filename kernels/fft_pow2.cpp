@@ -872,7 +872,7 @@ int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain
   return transform(planes{{re, nullptr}, {im, nullptr}, 1}, n, direction, side);
 }
 
-int fft_pow2_pair(double *re1, double *im1, double *re2, double *im2, int n, int direction) {
-  return transform(planes{{re1, re2}, {im1, im2}, 2}, n, direction,
-                   fft_side_chain{nullptr, nullptr, 0});
+int fft_pow2_pair(double *re1, double *im1, double *re2, double *im2, int n, int direction,
+                  fft_side_chain side) {
+  return transform(planes{{re1, re2}, {im1, im2}, 2}, n, direction, side);
 }

@@ -21,6 +21,20 @@ namespace {
 constexpr int kSplitBesideLength = 128;
 
 
+// Runs a transform of half length `half` (run, handed the side chain) and
+// then the split step. The split's rotations depend only on the length, so
+// they run beside the transform's own recurrences and butterflies; the
+// split then uses them. Returns the transform's code; the split runs only
+// after a code of 0.
+template <class Transform>
+int transform_then_split(const transform_call &s, int half, Transform run) {
+  split_rotations rotations;
+  split_rotations_begin(&rotations, half, +1);
+  const int rc = run(fft_side_chain{split_rotations_step, &rotations, rotations.steps});
+  if (rc == 0) real_split_merge_ahead(s.re, s.im, half, +1, &rotations);
+  return rc;
+}
+
 // Runs the plan's method forward on the argument; leaves the spectrum (twice
 // the spectrum for the two split methods) in s.re/s.im[0 .. np). Returns a
 // status.
@@ -30,6 +44,7 @@ int32_t transform_forward(int n, const transform_call &s) {
   const int np = n / 2 + 1;
   const int half = n / 2;
   int rc = 0;
+  bool split_done = false;
   switch (plan.method) {
     case METHOD_DIRECT: {
       const double d = kTwoPi / static_cast<double>(n);
@@ -46,18 +61,15 @@ int32_t transform_forward(int n, const transform_call &s) {
         s.im[j] = x[2 * j + 1];
       }
       if (plan.method == METHOD_EVEN) {
-        rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1);
+        rc = transform_then_split(s, half, [&](fft_side_chain side) {
+          return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side);
+        });
+        split_done = true;
       } else if (half >= kSplitBesideLength) {
-        // The split step's rotations depend only on the length: they run
-        // beside the transform's own recurrences and butterflies.
-        split_rotations rotations;
-        split_rotations_begin(&rotations, half, +1);
-        rc = fft_pow2_beside(s.re, s.im, half, +1,
-                             fft_side_chain{split_rotations_step, &rotations, rotations.steps});
-        if (rc == 0) {
-          real_split_merge_ahead(s.re, s.im, half, +1, &rotations);
-          return KELI_STATUS_OK;
-        }
+        rc = transform_then_split(s, half, [&](fft_side_chain side) {
+          return fft_pow2_beside(s.re, s.im, half, +1, side);
+        });
+        split_done = true;
       } else if (half > 1) {  // a transform of length 1 is the identity
         rc = fft_pow2(s.re, s.im, half, +1);
       }
@@ -77,7 +89,7 @@ int32_t transform_forward(int n, const transform_call &s) {
   }
   // The split step turns the half-length complex transform into twice the
   // spectrum of the real sequence, frequencies 0 .. n/2.
-  if (plan.method == METHOD_POW2 || plan.method == METHOD_EVEN)
+  if ((plan.method == METHOD_POW2 || plan.method == METHOD_EVEN) && !split_done)
     real_split_merge(s.re, s.im, half, +1);
   return KELI_STATUS_OK;
 }

@@ -401,7 +401,8 @@ TEST_P(FftPairTest, EachPairGetsTheSingleTransformsBits) {
   const int single_a = fft_pow2(a_re.data(), a_im.data(), row.n, row.direction);
   const int single_b = fft_pow2(b_re.data(), b_im.data(), row.n, row.direction);
   const int pair =
-      fft_pow2_pair(a_re2.data(), a_im2.data(), b_re2.data(), b_im2.data(), row.n, row.direction);
+      fft_pow2_pair(a_re2.data(), a_im2.data(), b_re2.data(), b_im2.data(), row.n, row.direction,
+                    fft_side_chain{nullptr, nullptr, 0});
   EXPECT_EQ(pair, single_a) << row.why;
   EXPECT_EQ(pair, single_b) << row.why;
   EXPECT_EQ(support::first_bit_difference(a_re.data(), a_re2.data(), len), len) << row.why;
