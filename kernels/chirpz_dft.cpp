@@ -85,11 +85,12 @@ int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, 
     work_im[i] = work_im[m - i];
   }
 
-  // The filter's transform and the input's, side by side: the same length
-  // and direction, so they share every rotation value. A bad m shows up
-  // here, before either is touched; re/im then hold the premultiplied input.
-  const int rc = fft_pow2_pair(work_re, work_im, re, im, m, +1, side);
+  // A bad m shows up here first; re/im then hold the premultiplied input.
+  // The caller's recurrence runs beside this first transform.
+  const int rc = fft_pow2_beside(work_re, work_im, m, +1, side);
   if (rc != 0) return rc;
+  // Same length as above: cannot fail.
+  (void)fft_pow2(re, im, m, +1);
 
   // Multiply by the conjugate of the filter's transform. The filter is
   // symmetric, so this convolves with conj(h); negating work_im first undoes

@@ -320,32 +320,10 @@ template <bool Select, class V>
   store(im + g + S, outi);
 }
 
-// The arrays a call transforms: one pair (fft_pow2) or two pairs with the
-// same length and direction (fft_pow2_pair), which then share every
-// rotation value; each butterfly runs on each pair in turn.
-struct planes {
-  double *re[2];
-  double *im[2];
-  int count;
-};
-
-template <bool Forward, bool Select, class V>
-[[gnu::always_inline]] inline void each4(const planes &pl, int g, int S, const double *t,
-                                         int S4, int i) {
-  for (int a = 0; a < pl.count; ++a)
-    butterfly4<Forward, Select, V>(pl.re[a], pl.im[a], g, S, t, S4, i);
-}
-
-template <bool Select, class V>
-[[gnu::always_inline]] inline void each2(const planes &pl, int g, int S, const double *t,
-                                         int S2, int i, int m) {
-  for (int a = 0; a < pl.count; ++a) butterfly2<Select, V>(pl.re[a], pl.im[a], g, S, t, S2, i, m);
-}
-
 // Offsets [m, m + count) of every group in [base, base + len), groups of L
 // points; entry i of the table t (rows of S4 doubles) is offset m + i.
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void radix4_columns(const planes &pl, int base, int len,
+[[gnu::always_inline]] inline void radix4_columns(double *re, double *im, int base, int len,
                                                   int L, int m, int count, const double *t,
                                                   int S4, side_work *side) {
   constexpr int W = kLanes<V>;
@@ -361,25 +339,25 @@ template <bool Forward, class V>
     int i = 0;
     if (vec_end > 0) {
       if (zero_first || zero_rest)
-        each4<Forward, true, V>(pl, g0 + m, S, t, S4, 0);
+        butterfly4<Forward, true, V>(re, im, g0 + m, S, t, S4, 0);
       else
-        each4<Forward, false, V>(pl, g0 + m, S, t, S4, 0);
+        butterfly4<Forward, false, V>(re, im, g0 + m, S, t, S4, 0);
       i = W;
     }
     if (zero_rest) {
-      for (; i < vec_end; i += W) each4<Forward, true, V>(pl, g0 + m + i, S, t, S4, i);
+      for (; i < vec_end; i += W) butterfly4<Forward, true, V>(re, im, g0 + m + i, S, t, S4, i);
     } else {
       for (; i < vec_end; i += W) {
-        each4<Forward, false, V>(pl, g0 + m + i, S, t, S4, i);
+        butterfly4<Forward, false, V>(re, im, g0 + m + i, S, t, S4, i);
         side_tick(side);
       }
     }
-    for (; i < count; ++i) each4<Forward, true, double>(pl, g0 + m + i, S, t, S4, i);
+    for (; i < count; ++i) butterfly4<Forward, true, double>(re, im, g0 + m + i, S, t, S4, i);
   }
 }
 
 template <class V>
-[[gnu::always_inline]] inline void radix2_columns(const planes &pl, int base, int len,
+[[gnu::always_inline]] inline void radix2_columns(double *re, double *im, int base, int len,
                                                   int L, int m, int count, const double *t,
                                                   int S2, side_work *side) {
   constexpr int W = kLanes<V>;
@@ -388,14 +366,14 @@ template <class V>
   for (int g0 = base; g0 < base + len; g0 += L) {
     int i = 0;
     if (m == 0 && vec_end > 0) {
-      each2<true, V>(pl, g0, S, t, S2, 0, 0);
+      butterfly2<true, V>(re, im, g0, S, t, S2, 0, 0);
       i = W;
     }
     for (; i < vec_end; i += W) {
-      each2<false, V>(pl, g0 + m + i, S, t, S2, i, m + i);
+      butterfly2<false, V>(re, im, g0 + m + i, S, t, S2, i, m + i);
       side_tick(side);
     }
-    for (; i < count; ++i) each2<true, double>(pl, g0 + m + i, S, t, S2, i, m + i);
+    for (; i < count; ++i) butterfly2<true, double>(re, im, g0 + m + i, S, t, S2, i, m + i);
   }
 }
 
@@ -449,41 +427,37 @@ template <class V> [[gnu::always_inline]] inline quad<V> untranspose(const quad<
 }
 
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void radix4_unit_pass(const planes &pl, int base, int len,
+[[gnu::always_inline]] inline void radix4_unit_pass(double *re, double *im, int base, int len,
                                                     side_work *side) {
   constexpr int W = kLanes<V>;
   int g = base;
   for (; g + 4 * W <= base + len; g += 4 * W) {
-    for (int a = 0; a < pl.count; ++a) {
-      double *re = pl.re[a];
-      double *im = pl.im[a];
-      const quad<V> r = transpose(load_quad<V>(re + g));
-      const quad<V> i = transpose(load_quad<V>(im + g));
-      const V ra = r.x0 + r.x2, rb = r.x0 - r.x2, rc = r.x1 + r.x3, rd = r.x1 - r.x3;
-      const V ia = i.x0 + i.x2, ib = i.x0 - i.x2, ic = i.x1 + i.x3, id = i.x1 - i.x3;
-      quad<V> outr, outi;
-      outr.x0 = ra + rc;
-      outi.x0 = ia + ic;
-      outr.x2 = ra - rc;
-      outi.x2 = ia - ic;
-      if (Forward) {  // quarter turn +i
-        outr.x1 = rb - id;
-        outi.x1 = ib + rd;
-        outr.x3 = rb + id;
-        outi.x3 = ib - rd;
-      } else {  // quarter turn -i
-        outr.x1 = rb + id;
-        outi.x1 = ib - rd;
-        outr.x3 = rb - id;
-        outi.x3 = ib + rd;
-      }
-      store_quad(re + g, untranspose(outr));
-      store_quad(im + g, untranspose(outi));
+    const quad<V> r = transpose(load_quad<V>(re + g));
+    const quad<V> i = transpose(load_quad<V>(im + g));
+    const V ra = r.x0 + r.x2, rb = r.x0 - r.x2, rc = r.x1 + r.x3, rd = r.x1 - r.x3;
+    const V ia = i.x0 + i.x2, ib = i.x0 - i.x2, ic = i.x1 + i.x3, id = i.x1 - i.x3;
+    quad<V> outr, outi;
+    outr.x0 = ra + rc;
+    outi.x0 = ia + ic;
+    outr.x2 = ra - rc;
+    outi.x2 = ia - ic;
+    if (Forward) {  // quarter turn +i
+      outr.x1 = rb - id;
+      outi.x1 = ib + rd;
+      outr.x3 = rb + id;
+      outi.x3 = ib - rd;
+    } else {  // quarter turn -i
+      outr.x1 = rb + id;
+      outi.x1 = ib - rd;
+      outr.x3 = rb - id;
+      outi.x3 = ib + rd;
     }
+    store_quad(re + g, untranspose(outr));
+    store_quad(im + g, untranspose(outi));
     side_tick(side);
   }
   static const double unit[6] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};  // offset 0's rotations
-  for (; g < base + len; g += 4) each4<Forward, true, double>(pl, g, 1, unit, 1, 0);
+  for (; g < base + len; g += 4) butterfly4<Forward, true, double>(re, im, g, 1, unit, 1, 0);
 }
 
 // ---- passes -----------------------------------------------------------------
@@ -508,7 +482,7 @@ struct pass_plan {
 // One pass over the whole array, offset block by offset block: fill the
 // block's rotations, then run the block's butterflies in every group.
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void sweep_pass(const planes &pl, int n, int L, int f,
+[[gnu::always_inline]] inline void sweep_pass(double *re, double *im, int n, int L, int f,
                                               double v, double w, chain *extra, int extras,
                                               side_work *side) {
   double table[kBlockTableDoubles];
@@ -528,7 +502,7 @@ template <bool Forward, class V>
         chain_step(&ch);
         chains_step_extra(extra, extras, side);
       }
-      radix4_columns<Forward, V>(pl, 0, n, L, m0, count, table, B, side);
+      radix4_columns<Forward, V>(re, im, 0, n, L, m0, count, table, B, side);
     }
     return;
   }
@@ -560,8 +534,8 @@ template <bool Forward, class V>
       rotate(&c1, &s1, v, w);
       chains_step_extra(extra, extras, side);
     }
-    radix2_columns<V>(pl, 0, n, L, m0, count, fwd, B, side);
-    if (hi >= lo) radix2_columns<V>(pl, 0, n, L, S - hi, hi - lo + 1, mir, B, side);
+    radix2_columns<V>(re, im, 0, n, L, m0, count, fwd, B, side);
+    if (hi >= lo) radix2_columns<V>(re, im, 0, n, L, S - hi, hi - lo + 1, mir, B, side);
   }
 }
 
@@ -570,7 +544,7 @@ template <bool Forward, class V>
 // groups that fit in cache: their tables are filled while pass 0's
 // recurrence runs, and each group then goes through all of them at once.
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void run_passes(const planes &pl, int n,
+[[gnu::always_inline]] inline void run_passes(double *re, double *im, int n,
                                               const pass_plan &plan, side_work *side) {
   int local = 1;
   while (local < plan.count && plan.length[local] > kLocalLength) ++local;
@@ -588,11 +562,11 @@ template <bool Forward, class V>
   }
   const int extras = plan.count - local;
 
-  sweep_pass<Forward, V>(pl, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras,
+  sweep_pass<Forward, V>(re, im, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras,
                          side);
   chains_run(chains, extras);  // whatever pass 0 did not cover
   for (int p = 1; p < local; ++p)
-    sweep_pass<Forward, V>(pl, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
+    sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
                            nullptr, 0, side);
   if (local >= plan.count) return;
 
@@ -614,11 +588,11 @@ template <bool Forward, class V>
       const int f = plan.factor[p];
       const int S = L / f;
       if (f == 4 && S == 1)
-        radix4_unit_pass<Forward, V>(pl, base, group, side);
+        radix4_unit_pass<Forward, V>(re, im, base, group, side);
       else if (f == 4)
-        radix4_columns<Forward, V>(pl, base, group, L, 0, S, table_of[p], S, side);
+        radix4_columns<Forward, V>(re, im, base, group, L, 0, S, table_of[p], S, side);
       else
-        radix2_columns<V>(pl, base, group, L, 0, S, table_of[p], S, side);
+        radix2_columns<V>(re, im, base, group, L, 0, S, table_of[p], S, side);
     }
   }
 }
@@ -664,22 +638,22 @@ void short_passes(double *re, double *im, int n, const pass_plan &plan, side_wor
   }
 }
 
-void run_passes_sse2(const planes &pl, int n, const pass_plan &plan, bool forward,
+void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool forward,
                      side_work *side) {
   if (forward)
-    run_passes<true, vec2>(pl, n, plan, side);
+    run_passes<true, vec2>(re, im, n, plan, side);
   else
-    run_passes<false, vec2>(pl, n, plan, side);
+    run_passes<false, vec2>(re, im, n, plan, side);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void run_passes_avx2(const planes &pl, int n,
+__attribute__((target("avx2"))) void run_passes_avx2(double *re, double *im, int n,
                                                      const pass_plan &plan, bool forward,
                                                      side_work *side) {
   if (forward)
-    run_passes<true, vec4>(pl, n, plan, side);
+    run_passes<true, vec4>(re, im, n, plan, side);
   else
-    run_passes<false, vec4>(pl, n, plan, side);
+    run_passes<false, vec4>(re, im, n, plan, side);
 }
 
 bool have_avx2() {
@@ -687,9 +661,9 @@ bool have_avx2() {
   return __builtin_cpu_supports("avx2");
 }
 #else
-void run_passes_avx2(const planes &pl, int n, const pass_plan &plan, bool forward,
+void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool forward,
                      side_work *side) {
-  run_passes_sse2(pl, n, plan, forward, side);
+  run_passes_sse2(re, im, n, plan, forward, side);
 }
 bool have_avx2() { return false; }
 #endif
@@ -816,11 +790,11 @@ int fft_factor(int n, int32_t factors[33], int32_t *kt) {
   return count;
 }
 
-namespace {
+int fft_pow2(double *re, double *im, int n, int direction) {
+  return fft_pow2_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
+}
 
-// One or two pairs of arrays of length n, the same direction, and a caller's
-// recurrence to run beside.
-int transform(const planes &pl, int n, int direction, fft_side_chain side) {
+int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain side) {
   if (n < 2) return kTooShort;  // arrays untouched
 
   // Factoring comes before any pass, so a refused length leaves the arrays alone.
@@ -845,34 +819,15 @@ int transform(const planes &pl, int n, int direction, fft_side_chain side) {
   // butterfly loops take their share only in the passes on short groups.
   side_work beside{side, side.step != nullptr ? side.steps : 0, 1 << 30, 1 << 30};
   if (n <= kShortLength) {
-    // Each pair on its own: the recurrences are short.
-    for (int a = 0; a < pl.count; ++a) {
-      if (direction >= 0)
-        short_passes<true>(pl.re[a], pl.im[a], n, plan, &beside);
-      else
-        short_passes<false>(pl.re[a], pl.im[a], n, plan, &beside);
-    }
+    if (direction >= 0)
+      short_passes<true>(re, im, n, plan, &beside);
+    else
+      short_passes<false>(re, im, n, plan, &beside);
   } else if (have_avx2()) {
-    run_passes_avx2(pl, n, plan, direction >= 0, &beside);
+    run_passes_avx2(re, im, n, plan, direction >= 0, &beside);
   } else {
-    run_passes_sse2(pl, n, plan, direction >= 0, &beside);
+    run_passes_sse2(re, im, n, plan, direction >= 0, &beside);
   }
-  for (int a = 0; a < pl.count; ++a) reorder(pl.re[a], pl.im[a], n, plan.factor, plan.count);
+  reorder(re, im, n, plan.factor, plan.count);
   return kOk;
-}
-
-}  // namespace
-
-int fft_pow2(double *re, double *im, int n, int direction) {
-  return transform(planes{{re, nullptr}, {im, nullptr}, 1}, n, direction,
-                   fft_side_chain{nullptr, nullptr, 0});
-}
-
-int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain side) {
-  return transform(planes{{re, nullptr}, {im, nullptr}, 1}, n, direction, side);
-}
-
-int fft_pow2_pair(double *re1, double *im1, double *re2, double *im2, int n, int direction,
-                  fft_side_chain side) {
-  return transform(planes{{re1, re2}, {im1, im2}, 2}, n, direction, side);
 }

@@ -35,13 +35,6 @@ struct fft_side_chain {
   int steps;
 };
 
-// Two transforms of the same length and direction at once: (re1, im1) and
-// (re2, im2) each get exactly fft_pow2's result, from one set of rotation
-// values; side as for fft_pow2_beside ({nullptr, nullptr, 0} for none). The
-// pairs must not overlap.
-[[nodiscard]] int fft_pow2_pair(double *re1, double *im1, double *re2, double *im2, int n,
-                                int direction, fft_side_chain side);
-
 [[nodiscard]] int fft_pow2_beside(double *re, double *im, int n, int direction,
                                   fft_side_chain side);
 

@@ -371,47 +371,4 @@ TEST(FftHandTest, LengthFourByHand) {
   }
 }
 
-// Two transforms at once share their rotation values but must each give
-// fft_pow2's very bits; a refused length leaves all four arrays alone. A
-// pair that crossed its arrays or fed one a rotation of the other's pass
-// would show here.
-struct PairRow {
-  const char *name;
-  int n;
-  int direction;
-  const char *why;
-};
-
-const PairRow kPairRows[] = {
-    {"n2", 2, 1, "one pass, no rotation"},
-    {"n128_inverse", 128, -1, "the short, offset-by-offset order"},
-    {"n4096", 4096, 1, "vector columns and the last pass on groups of four"},
-    {"n65536_inverse", 65536, -1, "a pass that sweeps the whole array first"},
-    {"n12_refused", 12, 1, "not a power of two: nothing touched"},
-};
-
-class FftPairTest : public testing::TestWithParam<PairRow> {};
-
-TEST_P(FftPairTest, EachPairGetsTheSingleTransformsBits) {
-  const PairRow &row = GetParam();
-  const size_t len = static_cast<size_t>(row.n);
-  std::vector<double> a_re = support::random_values(len, 41), a_im = support::random_values(len, 42);
-  std::vector<double> b_re = support::random_values(len, 43), b_im = support::random_values(len, 44);
-  std::vector<double> a_re2 = a_re, a_im2 = a_im, b_re2 = b_re, b_im2 = b_im;
-  const int single_a = fft_pow2(a_re.data(), a_im.data(), row.n, row.direction);
-  const int single_b = fft_pow2(b_re.data(), b_im.data(), row.n, row.direction);
-  const int pair =
-      fft_pow2_pair(a_re2.data(), a_im2.data(), b_re2.data(), b_im2.data(), row.n, row.direction,
-                    fft_side_chain{nullptr, nullptr, 0});
-  EXPECT_EQ(pair, single_a) << row.why;
-  EXPECT_EQ(pair, single_b) << row.why;
-  EXPECT_EQ(support::first_bit_difference(a_re.data(), a_re2.data(), len), len) << row.why;
-  EXPECT_EQ(support::first_bit_difference(a_im.data(), a_im2.data(), len), len) << row.why;
-  EXPECT_EQ(support::first_bit_difference(b_re.data(), b_re2.data(), len), len) << row.why;
-  EXPECT_EQ(support::first_bit_difference(b_im.data(), b_im2.data(), len), len) << row.why;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, FftPairTest, testing::ValuesIn(kPairRows),
-                         [](const auto &info) { return std::string(info.param.name); });
-
 }  // namespace
