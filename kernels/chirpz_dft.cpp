@@ -38,6 +38,12 @@ inline double chirp_angle(int i, int n) {
 
 int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, int m,
                int direction) {
+  return chirpz_dft_beside(re, im, work_re, work_im, n, m, direction,
+                           fft_side_chain{nullptr, nullptr, 0});
+}
+
+int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, int n, int m,
+                      int direction, fft_side_chain side) {
   // A length below 1, or an m too short to hold the convolution without
   // wrapping onto itself (m < 2n - 1), would write outside arrays of m
   // doubles; refuse before touching anything, with the code fft_pow2 would
@@ -80,7 +86,8 @@ int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, 
   }
 
   // A bad m shows up here first; re/im then hold the premultiplied input.
-  const int rc = fft_pow2(work_re, work_im, m, +1);
+  // The caller's recurrence runs beside this first transform.
+  const int rc = fft_pow2_beside(work_re, work_im, m, +1, side);
   if (rc != 0) return rc;
   // Same length as above: cannot fail.
   (void)fft_pow2(re, im, m, +1);

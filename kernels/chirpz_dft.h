@@ -13,5 +13,12 @@
 // Cost: three fft_pow2 of length m plus 4n sines and cosines; no heap.
 #pragma once
 
+#include "kernels/fft_pow2.h"
+
 [[nodiscard]] int chirpz_dft(double *re, double *im, double *work_re, double *work_im,
                              int n, int m, int direction);
+
+// chirpz_dft with a caller's recurrence run beside the transforms, as in
+// fft_pow2_beside; the results are chirpz_dft's bits.
+[[nodiscard]] int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im,
+                                    int n, int m, int direction, fft_side_chain side);

@@ -1,10 +1,11 @@
 // In-place radix-4/radix-2 complex FFT (Singleton's mixed-radix scheme,
 // factors 4 and 2 only). Contract in fft_pow2.h.
 //
-// Glossary: n length; span the distance between the elements of one
-// butterfly (L before a pass, L/f after it); kt square-factor count;
-// (c1, s1) the rotation of the running offset; v, w the step versine
-// 2 sin^2(theta) and step sine sin(2 theta) of the pass; t[] the span table.
+// Glossary: n length; L the length of the groups a pass works on (the span
+// before the pass); S = L/f the distance between the elements of one
+// butterfly; offset m in [0, S) the position of a butterfly inside its group;
+// (c1, s1) the rotation of offset m; v, w the step versine 2 sin^2(theta) and
+// step sine sin(2 theta) of the pass, theta = +-pi/L; W the vector width.
 //
 // Accuracy: relative RMS error about 0.3 log2(n) ulps up to 4096 points.
 // Beyond that the rotation recurrence dominates: rounding of the step and of
@@ -16,6 +17,32 @@
 // is grouped as written and must stay so (no regrouping, no fused
 // multiply-add; built with -ffp-contract=off), so that the bits depend only
 // on these operations and the C library's sine.
+//
+// Work order. What is fixed is each butterfly's arithmetic and the rotation
+// values it uses; the order in which butterflies run is free as long as each
+// one reads what the previous pass left at its positions. So:
+//  - Rotation values come from one serial recurrence per pass (rotate()).
+//    They are written to tables, each value exactly as the recurrence makes
+//    it, and read back; the recurrences of the later passes are advanced in
+//    the same loop as the first one's, so their latencies overlap.
+//  - A butterfly of offset m only touches positions m + k S inside its
+//    group, so the butterflies of neighbouring offsets are independent and
+//    run W at a time in vector lanes (SSE2, or AVX2 where the CPU has it;
+//    never FMA). A lane does exactly the scalar operations: IEEE add, sub
+//    and mul round the same in a vector lane as in a scalar register.
+//  - After a pass, each of its groups is a separate problem for the later
+//    passes. Groups of at most kLocalLength points run through all their
+//    remaining passes while they sit in cache (depth first); larger passes
+//    sweep the array offset block by offset block.
+//  - The digit reversal is a fixed permutation; it is applied tile by tile
+//    instead of along the index order. Moving a value never changes it.
+//  - fft_pow2_beside also advances a caller's serial recurrence (the split
+//    step's rotations) in the shadow of these recurrences and butterflies.
+// Stack: the tables of the passes on short groups (64 KB), one block table
+// of a sweep (12 KB) and small records while the passes run, two tiles
+// (8 KB) while the reordering runs; with a caller's split_rotations (8 KB)
+// under 100 KB, within the module's 128 KB. No heap, nothing kept between
+// calls.
 #include "kernels/fft_pow2.h"
 #include "numeric/constants.h"
 
@@ -25,35 +52,23 @@
 
 namespace {
 
-// Work record: the arrays, the factor list and the span table of one call.
-struct fft_work {
-  double *re;
-  double *im;
-  int32_t factors[33];  // factors in pass order; only the first count are used
-  int32_t spans[kFftSpanCount];  // t[0 .. count]: spans that drive the reordering
-};
-
-// Pass state shared by the pass loop, the passes and the reordering.
-struct fft_pass_state {
-  double angle_base;      // +pi for direction >= 0, -pi for direction < 0
-  double step_versine;    // 2 sin^2(theta), theta = angle_base / span
-  double step_sine;       // sin(2 theta)
-  int32_t more_passes;    // 1 until the pass that leaves span 1
-  int32_t span;           // n, divided by each pass's factor; t[1] when reordering
-  int32_t unit_span;      // 1
-  int32_t length;         // n
-  int32_t last_index;     // n - 1
-  int32_t reorder_length; // n
-  int32_t positions[4];   // butterfly indices; the walk's two counters when reordering
-  int32_t kt;             // square-factor count
-};
-
-
-constexpr int kMaxFactors = 33;  // capacity of fft_work::factors
+constexpr int kMaxFactors = 33;  // capacity of the factor list
 
 constexpr int kOk = 0;
-constexpr int kTooShort = 1;     // n < 2
+constexpr int kTooShort = 1;      // n < 2
 constexpr int kNotPowerOf2 = -1;  // the factoring failed
+
+// Groups of at most this many points run all their remaining passes in one
+// go (several such groups at a time when they are shorter). The rotation
+// tables of those passes live on the stack of the call: 6 S doubles for a
+// radix-4 pass (S = L/4) and 2 S for a radix-2 pass (S = L/2), at most
+// 2 kLocalLength doubles for all of them together, since each pass's group
+// is at most half of the previous one's.
+constexpr int kLocalLength = 4096;
+constexpr int kLocalTableDoubles = 2 * kLocalLength;
+// Offsets per block when a pass on longer groups sweeps the whole array.
+constexpr int kBlockOffsets = 256;
+constexpr int kBlockTableDoubles = 6 * kBlockOffsets;
 
 // Appends f to the factor list; false when that would make a 34th entry.
 bool append_factor(int32_t factors[kMaxFactors], int *count, int32_t f) {
@@ -73,17 +88,670 @@ inline void rotate(double *c, double *s, double v, double w) {
   *s = sp * r;
 }
 
-// One radix-2 butterfly column: offset m with rotation (c, s), groups 2*span
-// apart. The difference is rotated, the sum stays in place.
-inline void radix2_column(double *re, double *im, int32_t n, int32_t span, int32_t m,
-                          double c, double s) {
-  for (int32_t g = m; g < n; g += span + span) {
-    const double x = re[g] - re[g + span];
-    const double y = im[g] - im[g + span];
-    re[g] = re[g] + re[g + span];
-    im[g] = im[g] + im[g + span];
-    re[g + span] = c * x - s * y;
-    im[g + span] = s * x + c * y;
+// ---- rotation tables --------------------------------------------------------
+//
+// Radix-4 pass, S = L/4 offsets: six arrays of S doubles, c1 s1 c2 s2 c3 s3.
+// Offset 0 holds (1, 0, 0, 0, 0, 0); offset m holds (c1, s1) after m rotation
+// steps from (1, 0) and the second and third powers formed from them.
+// Radix-2 pass, S = L/2 offsets: two arrays of S doubles, c and s. Offset m
+// in 1 .. S/2 holds the value after m - 1 steps from (1 - v, w); offset S - m
+// (when S - m > m) holds the same sine and the negated cosine; offset 0 needs
+// no rotation and holds (1, 0), which the butterflies do not use.
+
+// One pass's recurrence, advanced one offset at a time into its table.
+struct chain {
+  int factor;     // 4 or 2
+  int offsets;    // the table's row length: S, or the block length in a sweep
+  int next;       // next offset to write
+  int end;        // one past the last offset this recurrence produces
+  double v, w;    // step versine and step sine of the pass
+  double c1, s1, c2, s2, c3, s3;  // the rotation of offset `next`
+  double *table;  // 6 S (radix 4) or 2 S (radix 2) doubles; entry i is offset first + i
+  int first;      // offset of table entry 0
+};
+
+void chain_start(chain *ch, int factor, int offsets, double v, double w, double *table) {
+  ch->factor = factor;
+  ch->offsets = offsets;
+  ch->v = v;
+  ch->w = w;
+  ch->table = table;
+  ch->first = 0;
+  if (factor == 4) {
+    ch->next = 0;
+    ch->end = offsets;
+    ch->c1 = 1.0;
+    ch->s1 = 0.0;
+    ch->c2 = ch->s2 = ch->c3 = ch->s3 = 0.0;
+  } else {
+    table[0] = 1.0;  // offset 0: not used
+    table[offsets] = 0.0;
+    ch->next = 1;
+    ch->end = offsets / 2 + 1;
+    ch->c1 = 1.0 - v;  // rotation of offset 1: cos and sin of the step angle
+    ch->s1 = w;
+  }
+}
+
+// Writes the rotation of offset ch->next and advances the recurrence. The
+// steps are those of the pass itself, in its order: rotate, then for radix 4
+// the powers from the new (c1, s1).
+[[gnu::always_inline]] inline void chain_step(chain *ch) {
+  const int m = ch->next;
+  const int S = ch->offsets;
+  if (ch->factor == 4) {
+    const int i = m - ch->first;
+    double *t = ch->table;
+    t[i] = ch->c1;
+    t[S + i] = ch->s1;
+    t[2 * S + i] = ch->c2;
+    t[3 * S + i] = ch->s2;
+    t[4 * S + i] = ch->c3;
+    t[5 * S + i] = ch->s3;
+    rotate(&ch->c1, &ch->s1, ch->v, ch->w);
+    const double c1 = ch->c1, s1 = ch->s1;
+    ch->c2 = c1 * c1 - s1 * s1;
+    ch->s2 = (c1 + c1) * s1;
+    ch->c3 = ch->c2 * c1 - ch->s2 * s1;
+    ch->s3 = ch->s2 * c1 + ch->c2 * s1;
+  } else {
+    double *t = ch->table;
+    t[m] = ch->c1;
+    t[S + m] = ch->s1;
+    // Offset S - m turns by half a circle less than offset m: the same sine,
+    // the cosine negated. The middle offset S/2 has no partner.
+    if (S - m > m) {
+      t[S - m] = -ch->c1;
+      t[S + S - m] = ch->s1;
+    }
+    rotate(&ch->c1, &ch->s1, ch->v, ch->w);
+  }
+  ch->next = m + 1;
+}
+
+// Fills the tables of several passes at once. Each recurrence is serial, but
+// they are independent of each other, so stepping them side by side lets the
+// processor overlap their latencies.
+void chains_run(chain *chains, int count) {
+  for (bool active = true; active;) {
+    active = false;
+    for (int j = 0; j < count; ++j) {
+      if (chains[j].next < chains[j].end) {
+        chain_step(&chains[j]);
+        active = true;
+      }
+    }
+  }
+}
+
+// The caller's recurrence run beside ours (fft_pow2_beside); empty for
+// fft_pow2.
+struct side_work {
+  fft_side_chain chain;
+  int left;       // steps not yet taken
+  int every;      // inside the butterfly loops: one step per `every` vectors
+  int countdown;  // vectors until the next step there
+};
+
+[[gnu::always_inline]] inline void side_step(side_work *side) {
+  if (side->left > 0) {
+    side->left = side->chain.step(side->chain.state) ? side->left - 1 : 0;
+  }
+}
+
+// Called once per vector of butterflies: spreads the steps thinly enough
+// that their latency hides behind the butterflies' work.
+[[gnu::always_inline]] inline void side_tick(side_work *side) {
+  if (side->left > 0 && --side->countdown <= 0) {
+    side_step(side);
+    side->countdown = side->every;
+  }
+}
+
+// ---- butterflies ------------------------------------------------------------
+//
+// V is double (one offset) or a vector of W doubles (W neighbouring offsets).
+// The same expressions serve both; a lane computes exactly what the scalar
+// code computes for its offset.
+
+typedef double vec2 __attribute__((vector_size(16)));
+typedef double vec4 __attribute__((vector_size(32)));
+
+template <class V> constexpr int kLanes = sizeof(V) / sizeof(double);
+
+// Vectors of 32 bytes are only ever used inside the AVX2 function, where
+// every helper below is inlined; no such vector crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V> [[gnu::always_inline]] inline V load(const double *p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V> [[gnu::always_inline]] inline void store(double *p, const V &v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Lane numbers 0, 1, 2, 3 as doubles, to find offset 0 inside a vector.
+constexpr double kLaneIndex[4] = {0.0, 1.0, 2.0, 3.0};
+
+// Radix-4 butterfly at positions g, g + S, g + 2S, g + 3S with the rotations
+// t[i], t[S4 + i], ... (S4: the table's row length). Where s1 is exactly 0
+// (offset 0) the results are stored without multiplying, as the pass always
+// did; Select says whether this vector can hold such an offset.
+template <bool Forward, bool Select, class V>
+[[gnu::always_inline]] inline void butterfly4(double *re, double *im, int g, int S,
+                                              const double *t, int S4, int i) {
+  const V r0 = load<V>(re + g), r1 = load<V>(re + g + S);
+  const V r2 = load<V>(re + g + 2 * S), r3 = load<V>(re + g + 3 * S);
+  const V i0 = load<V>(im + g), i1 = load<V>(im + g + S);
+  const V i2 = load<V>(im + g + 2 * S), i3 = load<V>(im + g + 3 * S);
+  const V ra = r0 + r2, rb = r0 - r2, rc = r1 + r3, rd = r1 - r3;
+  const V ia = i0 + i2, ib = i0 - i2, ic = i1 + i3, id = i1 - i3;
+  store(re + g, V(ra + rc));
+  store(im + g, V(ia + ic));
+  const V x2 = ra - rc;
+  const V y2 = ia - ic;
+  V x1, y1, x3, y3;
+  if (Forward) {  // quarter turn +i
+    x1 = rb - id;
+    y1 = ib + rd;
+    x3 = rb + id;
+    y3 = ib - rd;
+  } else {  // quarter turn -i
+    x1 = rb + id;
+    y1 = ib - rd;
+    x3 = rb - id;
+    y3 = ib + rd;
+  }
+  const V c1 = load<V>(t + i), s1 = load<V>(t + S4 + i);
+  const V c2 = load<V>(t + 2 * S4 + i), s2 = load<V>(t + 3 * S4 + i);
+  const V c3 = load<V>(t + 4 * S4 + i), s3 = load<V>(t + 5 * S4 + i);
+  V o1r = x1 * c1 - y1 * s1, o1i = x1 * s1 + y1 * c1;
+  V o2r = x2 * c2 - y2 * s2, o2i = x2 * s2 + y2 * c2;
+  V o3r = x3 * c3 - y3 * s3, o3i = x3 * s3 + y3 * c3;
+  if constexpr (Select && kLanes<V> == 1) {
+    if (s1 == 0.0) {  // offset 0: the rotations are all 1, no multiplying
+      o1r = x1;
+      o1i = y1;
+      o2r = x2;
+      o2i = y2;
+      o3r = x3;
+      o3i = y3;
+    }
+  } else if constexpr (Select) {
+    const auto plain = s1 == 0.0;
+    o1r = plain ? x1 : o1r;
+    o1i = plain ? y1 : o1i;
+    o2r = plain ? x2 : o2r;
+    o2i = plain ? y2 : o2i;
+    o3r = plain ? x3 : o3r;
+    o3i = plain ? y3 : o3i;
+  }
+  store(re + g + S, o1r);
+  store(im + g + S, o1i);
+  store(re + g + 2 * S, o2r);
+  store(im + g + 2 * S, o2i);
+  store(re + g + 3 * S, o3r);
+  store(im + g + 3 * S, o3i);
+}
+
+// Radix-2 butterfly at positions g, g + S with rotation (t[i], t[S2 + i]).
+// The difference is rotated, the sum stays in place; offset 0 (lane offset
+// `m` = 0, only when Select) keeps the difference as it is.
+template <bool Select, class V>
+[[gnu::always_inline]] inline void butterfly2(double *re, double *im, int g, int S,
+                                              const double *t, int S2, int i, int m) {
+  const V r0 = load<V>(re + g), r1 = load<V>(re + g + S);
+  const V i0 = load<V>(im + g), i1 = load<V>(im + g + S);
+  const V x = r0 - r1;
+  const V y = i0 - i1;
+  store(re + g, V(r0 + r1));
+  store(im + g, V(i0 + i1));
+  const V c = load<V>(t + i), s = load<V>(t + S2 + i);
+  V outr = c * x - s * y, outi = s * x + c * y;
+  if (Select) {
+    const V lane = load<V>(kLaneIndex) + static_cast<double>(m);
+    const auto plain = lane == 0.0;
+    outr = plain ? x : outr;
+    outi = plain ? y : outi;
+  }
+  store(re + g + S, outr);
+  store(im + g + S, outi);
+}
+
+// Offsets [m, m + count) of every group in [base, base + len), groups of L
+// points; entry i of the table t (rows of S4 doubles) is offset m + i.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void radix4_columns(double *re, double *im, int base, int len,
+                                                  int L, int m, int count, const double *t,
+                                                  int S4, side_work *side) {
+  constexpr int W = kLanes<V>;
+  const int S = L / 4;
+  // Exact zeros of s1 outside offset 0 do not occur in practice, but the
+  // pass decides by the value, so look for them once per range.
+  bool zero_first = false, zero_rest = false;
+  for (int i = 0; i < count; ++i) {
+    if (t[S4 + i] == 0.0) (i < W ? zero_first : zero_rest) = true;
+  }
+  const int vec_end = count - count % W;
+  for (int g0 = base; g0 < base + len; g0 += L) {
+    int i = 0;
+    if (vec_end > 0) {
+      if (zero_first || zero_rest)
+        butterfly4<Forward, true, V>(re, im, g0 + m, S, t, S4, 0);
+      else
+        butterfly4<Forward, false, V>(re, im, g0 + m, S, t, S4, 0);
+      i = W;
+    }
+    if (zero_rest) {
+      for (; i < vec_end; i += W) butterfly4<Forward, true, V>(re, im, g0 + m + i, S, t, S4, i);
+    } else {
+      for (; i < vec_end; i += W) {
+        butterfly4<Forward, false, V>(re, im, g0 + m + i, S, t, S4, i);
+        side_tick(side);
+      }
+    }
+    for (; i < count; ++i) butterfly4<Forward, true, double>(re, im, g0 + m + i, S, t, S4, i);
+  }
+}
+
+template <class V>
+[[gnu::always_inline]] inline void radix2_columns(double *re, double *im, int base, int len,
+                                                  int L, int m, int count, const double *t,
+                                                  int S2, side_work *side) {
+  constexpr int W = kLanes<V>;
+  const int S = L / 2;
+  const int vec_end = count - count % W;
+  for (int g0 = base; g0 < base + len; g0 += L) {
+    int i = 0;
+    if (m == 0 && vec_end > 0) {
+      butterfly2<true, V>(re, im, g0, S, t, S2, 0, 0);
+      i = W;
+    }
+    for (; i < vec_end; i += W) {
+      butterfly2<false, V>(re, im, g0 + m + i, S, t, S2, i, m + i);
+      side_tick(side);
+    }
+    for (; i < count; ++i) butterfly2<true, double>(re, im, g0 + m + i, S, t, S2, i, m + i);
+  }
+}
+
+// A radix-4 pass on groups of 4 points (S = 1): offset 0 only, so no
+// rotation, as in butterfly4. Here the groups run side by side instead: W
+// groups are loaded as W rows, transposed so that lane j holds group j,
+// transformed, transposed back and stored.
+template <class V> struct quad {
+  V x0, x1, x2, x3;
+};
+
+template <class V> [[gnu::always_inline]] inline quad<V> transpose(const quad<V> &q) {
+  if constexpr (kLanes<V> == 4) {
+    // Rows are groups; out row k holds element k of every group. The same
+    // shuffles undo it.
+    const V t0 = __builtin_shufflevector(q.x0, q.x1, 0, 4, 2, 6);
+    const V t1 = __builtin_shufflevector(q.x0, q.x1, 1, 5, 3, 7);
+    const V t2 = __builtin_shufflevector(q.x2, q.x3, 0, 4, 2, 6);
+    const V t3 = __builtin_shufflevector(q.x2, q.x3, 1, 5, 3, 7);
+    return {__builtin_shufflevector(t0, t2, 0, 1, 4, 5),
+            __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
+            __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+            __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+  } else {
+    // Two groups a, b held as (a0 a1), (a2 a3), (b0 b1), (b2 b3) <-> the
+    // element rows (a0 b0), (a1 b1), (a2 b2), (a3 b3).
+    return {__builtin_shufflevector(q.x0, q.x2, 0, 2), __builtin_shufflevector(q.x0, q.x2, 1, 3),
+            __builtin_shufflevector(q.x1, q.x3, 0, 2), __builtin_shufflevector(q.x1, q.x3, 1, 3)};
+  }
+}
+
+template <class V> [[gnu::always_inline]] inline quad<V> load_quad(const double *p) {
+  constexpr int W = kLanes<V>;
+  return {load<V>(p), load<V>(p + W), load<V>(p + 2 * W), load<V>(p + 3 * W)};
+}
+template <class V> [[gnu::always_inline]] inline void store_quad(double *p, const quad<V> &q) {
+  constexpr int W = kLanes<V>;
+  store(p, q.x0);
+  store(p + W, q.x1);
+  store(p + 2 * W, q.x2);
+  store(p + 3 * W, q.x3);
+}
+
+template <class V> [[gnu::always_inline]] inline quad<V> untranspose(const quad<V> &q) {
+  if constexpr (kLanes<V> == 4) {
+    return transpose(q);
+  } else {
+    return {__builtin_shufflevector(q.x0, q.x1, 0, 2), __builtin_shufflevector(q.x2, q.x3, 0, 2),
+            __builtin_shufflevector(q.x0, q.x1, 1, 3), __builtin_shufflevector(q.x2, q.x3, 1, 3)};
+  }
+}
+
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void radix4_unit_pass(double *re, double *im, int base, int len,
+                                                    side_work *side) {
+  constexpr int W = kLanes<V>;
+  int g = base;
+  for (; g + 4 * W <= base + len; g += 4 * W) {
+    const quad<V> r = transpose(load_quad<V>(re + g));
+    const quad<V> i = transpose(load_quad<V>(im + g));
+    const V ra = r.x0 + r.x2, rb = r.x0 - r.x2, rc = r.x1 + r.x3, rd = r.x1 - r.x3;
+    const V ia = i.x0 + i.x2, ib = i.x0 - i.x2, ic = i.x1 + i.x3, id = i.x1 - i.x3;
+    quad<V> outr, outi;
+    outr.x0 = ra + rc;
+    outi.x0 = ia + ic;
+    outr.x2 = ra - rc;
+    outi.x2 = ia - ic;
+    if (Forward) {  // quarter turn +i
+      outr.x1 = rb - id;
+      outi.x1 = ib + rd;
+      outr.x3 = rb + id;
+      outi.x3 = ib - rd;
+    } else {  // quarter turn -i
+      outr.x1 = rb + id;
+      outi.x1 = ib - rd;
+      outr.x3 = rb - id;
+      outi.x3 = ib + rd;
+    }
+    store_quad(re + g, untranspose(outr));
+    store_quad(im + g, untranspose(outi));
+    side_tick(side);
+  }
+  static const double unit[6] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};  // offset 0's rotations
+  for (; g < base + len; g += 4) butterfly4<Forward, true, double>(re, im, g, 1, unit, 1, 0);
+}
+
+// ---- passes -----------------------------------------------------------------
+
+struct pass_plan {
+  int count;                  // number of passes
+  int32_t factor[kMaxFactors];
+  int32_t length[kMaxFactors];  // L of each pass: n, n/f0, n/(f0 f1), ...
+  double v[kMaxFactors];      // step versine of each pass
+  double w[kMaxFactors];      // step sine of each pass
+};
+
+// Advances the extra recurrences by one step each, those that have steps
+// left: they run in the shadow of a sweep's own recurrence.
+[[gnu::always_inline]] inline void chains_step_extra(chain *extra, int extras,
+                                                    side_work *side) {
+  for (int j = 0; j < extras; ++j)
+    if (extra[j].next < extra[j].end) chain_step(&extra[j]);
+  side_step(side);
+}
+
+// One pass over the whole array, offset block by offset block: fill the
+// block's rotations, then run the block's butterflies in every group.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void sweep_pass(double *re, double *im, int n, int L, int f,
+                                              double v, double w, chain *extra, int extras,
+                                              side_work *side) {
+  double table[kBlockTableDoubles];
+  const int S = L / f;
+  const int B = kBlockOffsets;
+  if (f == 4) {
+    chain ch;
+    chain_start(&ch, 4, B, v, w, table);
+    // With a single group (pass 0) each block is one vector of offsets: its
+    // butterflies then run while the recurrence goes on to the next block.
+    const int block = L == n ? kLanes<V> : B;
+    for (int m0 = 0; m0 < S; m0 += block) {
+      const int count = S - m0 < block ? S - m0 : block;
+      ch.first = m0;
+      ch.end = m0 + count;
+      while (ch.next < ch.end) {
+        chain_step(&ch);
+        chains_step_extra(extra, extras, side);
+      }
+      radix4_columns<Forward, V>(re, im, 0, n, L, m0, count, table, B, side);
+    }
+    return;
+  }
+  // Radix 2: offsets m in [m0, m0 + count) of [0, S/2] and their partners
+  // S - m. The block table holds the offsets m0 .. m0 + count - 1 in its
+  // first half and, mirrored, the partner offsets in its second half.
+  double *fwd = table;          // c: fwd[0 .. B), s: fwd[B .. 2B)
+  double *mir = table + 2 * B;  // partners, increasing offset
+  double c1 = 1.0 - v;          // rotation of offset 1
+  double s1 = w;
+  for (int m0 = 0; m0 <= S / 2; m0 += B) {
+    const int count = S / 2 + 1 - m0 < B ? S / 2 + 1 - m0 : B;
+    // Offsets m in [lo, hi] of this block have a partner S - m > m; the
+    // partners run in increasing order, entry j being offset S - hi + j.
+    const int lo = m0 > 1 ? m0 : 1;
+    const int hi = m0 + count - 1 < (S - 1) / 2 ? m0 + count - 1 : (S - 1) / 2;
+    for (int m = m0; m < m0 + count; ++m) {
+      if (m == 0) {  // no rotation: not used
+        fwd[0] = 1.0;
+        fwd[B] = 0.0;
+        continue;
+      }
+      fwd[m - m0] = c1;
+      fwd[B + m - m0] = s1;
+      if (m <= hi) {
+        mir[hi - m] = -c1;
+        mir[B + hi - m] = s1;
+      }
+      rotate(&c1, &s1, v, w);
+      chains_step_extra(extra, extras, side);
+    }
+    radix2_columns<V>(re, im, 0, n, L, m0, count, fwd, B, side);
+    if (hi >= lo) radix2_columns<V>(re, im, 0, n, L, S - hi, hi - lo + 1, mir, B, side);
+  }
+}
+
+// The passes in order. Pass 0, and every pass on groups longer than
+// kLocalLength, sweeps the whole array. The passes after those work on
+// groups that fit in cache: their tables are filled while pass 0's
+// recurrence runs, and each group then goes through all of them at once.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void run_passes(double *re, double *im, int n,
+                                              const pass_plan &plan, side_work *side) {
+  int local = 1;
+  while (local < plan.count && plan.length[local] > kLocalLength) ++local;
+
+  double tables[kLocalTableDoubles];
+  chain chains[kMaxFactors];
+  const double *table_of[kMaxFactors];
+  int used = 0;
+  for (int p = local; p < plan.count; ++p) {
+    const int f = plan.factor[p];
+    const int S = plan.length[p] / f;
+    chain_start(&chains[p - local], f, S, plan.v[p], plan.w[p], tables + used);
+    table_of[p] = tables + used;
+    used += (f == 4 ? 6 : 2) * S;
+  }
+  const int extras = plan.count - local;
+
+  sweep_pass<Forward, V>(re, im, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras,
+                         side);
+  chains_run(chains, extras);  // whatever pass 0 did not cover
+  for (int p = 1; p < local; ++p)
+    sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
+                           nullptr, 0, side);
+  if (local >= plan.count) return;
+
+  // Several groups at a time when they are short, so that the passes on
+  // tiny groups still have whole vectors of work per call.
+  int group = plan.length[local];
+  while (group < kLocalLength && group < n) group += group;
+  // The caller's steps still left are spread evenly over the vectors of
+  // butterflies below (about n / (f W) per pass).
+  if (side->left > 0) {
+    int vectors = 0;
+    for (int p = local; p < plan.count; ++p) vectors += n / (plan.factor[p] * kLanes<V>);
+    side->every = vectors / side->left > 1 ? vectors / side->left : 1;
+    side->countdown = side->every;
+  }
+  for (int base = 0; base < n; base += group) {
+    for (int p = local; p < plan.count; ++p) {
+      const int L = plan.length[p];
+      const int f = plan.factor[p];
+      const int S = L / f;
+      if (f == 4 && S == 1)
+        radix4_unit_pass<Forward, V>(re, im, base, group, side);
+      else if (f == 4)
+        radix4_columns<Forward, V>(re, im, base, group, L, 0, S, table_of[p], S, side);
+      else
+        radix2_columns<V>(re, im, base, group, L, 0, S, table_of[p], S, side);
+    }
+  }
+}
+
+// Short transforms, up to kShortLength points: offset by offset in the
+// order the passes are written, the rotation steps interleaved with the
+// butterflies they feed; tables and vectors would cost more than they save.
+constexpr int kShortLength = 128;
+
+template <bool Forward>
+void short_passes(double *re, double *im, int n, const pass_plan &plan, side_work *side) {
+  for (int p = 0; p < plan.count; ++p) {
+    const int L = plan.length[p];
+    const double v = plan.v[p], w = plan.w[p];
+    if (plan.factor[p] == 4) {
+      const int S = L / 4;
+      double t[6] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};  // c1 s1 c2 s2 c3 s3 of offset m
+      for (int m = 0; m < S; ++m) {
+        for (int g = m; g < n; g += L) butterfly4<Forward, true, double>(re, im, g, S, t, 1, 0);
+        rotate(&t[0], &t[1], v, w);
+        t[2] = t[0] * t[0] - t[1] * t[1];
+        t[3] = (t[0] + t[0]) * t[1];
+        t[4] = t[2] * t[0] - t[3] * t[1];
+        t[5] = t[3] * t[0] + t[2] * t[1];
+        side_step(side);
+      }
+    } else {
+      const int S = L / 2;
+      const double unit[2] = {1.0, 0.0};  // offset 0: not used
+      for (int g = 0; g < n; g += L) butterfly2<true, double>(re, im, g, S, unit, 1, 0, 0);
+      double c1 = 1.0 - v, s1 = w;  // rotation of offset 1
+      for (int m = 1; m <= S - m; ++m) {
+        const double t[2] = {c1, s1};
+        for (int g = m; g < n; g += L) butterfly2<false, double>(re, im, g, S, t, 1, 0, m);
+        if (S - m > m) {  // offset S - m: the same sine, the cosine negated
+          const double u[2] = {-c1, s1};
+          for (int g = S - m; g < n; g += L) butterfly2<false, double>(re, im, g, S, u, 1, 0, S - m);
+        }
+        rotate(&c1, &s1, v, w);
+        side_step(side);
+      }
+    }
+  }
+}
+
+void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool forward,
+                     side_work *side) {
+  if (forward)
+    run_passes<true, vec2>(re, im, n, plan, side);
+  else
+    run_passes<false, vec2>(re, im, n, plan, side);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void run_passes_avx2(double *re, double *im, int n,
+                                                     const pass_plan &plan, bool forward,
+                                                     side_work *side) {
+  if (forward)
+    run_passes<true, vec4>(re, im, n, plan, side);
+  else
+    run_passes<false, vec4>(re, im, n, plan, side);
+}
+
+bool have_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#else
+void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool forward,
+                     side_work *side) {
+  run_passes_sse2(re, im, n, plan, forward, side);
+}
+bool have_avx2() { return false; }
+#endif
+
+// ---- reordering -------------------------------------------------------------
+//
+// After the passes the element of frequency k stands at position rev(k), the
+// reversal of k's mixed-radix digits for the factor list (f0 the most
+// significant digit). The list is a palindrome, so rev is its own inverse and
+// the reordering is a set of swaps of pairs (p, rev p).
+//
+// Tiles: split a position into its top digits h (the first k factors, T
+// values), middle digits and bottom digits l (the last k factors, T values).
+// Then rev(h, mid, l) = (rev_lo(l), rev_mid(mid), rev_hi(h)): the T x T tile
+// of a middle value exchanges with the tile of the reversed middle value,
+// transposed. Both tiles are copied out row by row, then written back
+// exchanged; where the walk along p jumped across the whole array, a tile
+// touches T short rows once each.
+
+// Reverses the digits of `value` written with the factors f[0 .. count)
+// (f[0] most significant).
+int reverse_digits(int value, const int32_t *f, int count) {
+  int weight[kMaxFactors];
+  int w = 1;
+  for (int j = 0; j < count; ++j) {
+    weight[j] = w;
+    w *= f[j];
+  }
+  int r = 0;
+  for (int j = count - 1; j >= 0; --j) {  // every factor is 2 or 4
+    r += (value & (f[j] - 1)) * weight[j];
+    value >>= f[j] == 4 ? 2 : 1;
+  }
+  return r;
+}
+
+constexpr int kMaxTile = 16;  // rows of 16 doubles: two cache lines
+
+struct tile {
+  double re[kMaxTile * kMaxTile];
+  double im[kMaxTile * kMaxTile];
+};
+
+void tile_read(const double *re, const double *im, int start, int R, int T, tile *t) {
+  for (int h = 0; h < T; ++h) {
+    std::memcpy(t->re + h * T, re + h * R + start, T * sizeof(double));
+    std::memcpy(t->im + h * T, im + h * R + start, T * sizeof(double));
+  }
+}
+
+// Writes into the tile at `start` the values of the tile `from` that belong
+// there: position (h, l) receives from's (rev_lo[l], rev_hi[h]).
+void tile_write(double *re, double *im, int start, int R, int T, const tile &from,
+                const int *rev_hi, const int *rev_lo) {
+  for (int h = 0; h < T; ++h) {
+    double *row_re = re + h * R + start;
+    double *row_im = im + h * R + start;
+    for (int l = 0; l < T; ++l) {
+      const int src = rev_lo[l] * T + rev_hi[h];
+      row_re[l] = from.re[src];
+      row_im[l] = from.im[src];
+    }
+  }
+}
+
+void reorder(double *re, double *im, int n, const int32_t *f, int count) {
+  int k = 0;
+  int T = 1;
+  while (2 * (k + 1) <= count && T * f[k] <= kMaxTile) T *= f[k++];
+  const int M = n / (T * T);  // number of middle values
+  const int R = M * T;        // distance between the rows of a tile
+  int rev_hi[kMaxTile], rev_lo[kMaxTile];
+  for (int i = 0; i < T; ++i) {
+    rev_hi[i] = reverse_digits(i, f, k);
+    rev_lo[i] = reverse_digits(i, f + count - k, k);
+  }
+  tile a, b;
+  for (int mid = 0; mid < M; ++mid) {
+    const int rmid = reverse_digits(mid, f + k, count - 2 * k);
+    if (rmid < mid) continue;  // this pair of tiles was done from rmid
+    tile_read(re, im, mid * T, R, T, &a);
+    if (rmid == mid) {
+      tile_write(re, im, mid * T, R, T, a, rev_hi, rev_lo);
+    } else {
+      tile_read(re, im, rmid * T, R, T, &b);
+      tile_write(re, im, mid * T, R, T, b, rev_hi, rev_lo);
+      tile_write(re, im, rmid * T, R, T, a, rev_hi, rev_lo);
+    }
   }
 }
 
@@ -122,225 +790,44 @@ int fft_factor(int n, int32_t factors[33], int32_t *kt) {
   return count;
 }
 
-namespace {
-
-void fft_radix4_pass(fft_work *w, fft_pass_state *st, int direction) {
-  double *re = w->re;
-  double *im = w->im;
-  const int32_t n = st->length;
-  const double v = st->step_versine;
-  const double ws = st->step_sine;
-  st->span = st->span / 4;
-  const int32_t span = st->span;
-  int32_t *pos = st->positions;
-
-  double c1 = 1.0, s1 = 0.0;
-  double c2 = 0.0, s2 = 0.0, c3 = 0.0, s3 = 0.0;
-  for (int32_t m = 0; m < span; ++m) {
-    for (int32_t g = m; g < n; g += 4 * span) {
-      pos[0] = g;
-      pos[1] = g + span;
-      pos[2] = g + 2 * span;
-      pos[3] = g + 3 * span;
-      const double ra = re[pos[0]] + re[pos[2]];
-      const double rb = re[pos[0]] - re[pos[2]];
-      const double rc = re[pos[1]] + re[pos[3]];
-      const double rd = re[pos[1]] - re[pos[3]];
-      const double ia = im[pos[0]] + im[pos[2]];
-      const double ib = im[pos[0]] - im[pos[2]];
-      const double ic = im[pos[1]] + im[pos[3]];
-      const double id = im[pos[1]] - im[pos[3]];
-      re[pos[0]] = ra + rc;
-      im[pos[0]] = ia + ic;
-      const double x2 = ra - rc;
-      const double y2 = ia - ic;
-      double x1, y1, x3, y3;
-      if (direction >= 0) {  // quarter turn +i
-        x1 = rb - id;
-        y1 = ib + rd;
-        x3 = rb + id;
-        y3 = ib - rd;
-      } else {  // quarter turn -i
-        x1 = rb + id;
-        y1 = ib - rd;
-        x3 = rb - id;
-        y3 = ib + rd;
-      }
-      if (s1 == 0.0) {
-        // Offset 0: the rotations are all 1, store without multiplying.
-        re[pos[1]] = x1;
-        im[pos[1]] = y1;
-        re[pos[2]] = x2;
-        im[pos[2]] = y2;
-        re[pos[3]] = x3;
-        im[pos[3]] = y3;
-      } else {
-        re[pos[1]] = x1 * c1 - y1 * s1;
-        im[pos[1]] = x1 * s1 + y1 * c1;
-        re[pos[2]] = x2 * c2 - y2 * s2;
-        im[pos[2]] = x2 * s2 + y2 * c2;
-        re[pos[3]] = x3 * c3 - y3 * s3;
-        im[pos[3]] = x3 * s3 + y3 * c3;
-      }
-    }
-    rotate(&c1, &s1, v, ws);
-    c2 = c1 * c1 - s1 * s1;
-    s2 = (c1 + c1) * s1;
-    c3 = c2 * c1 - s2 * s1;
-    s3 = s2 * c1 + c2 * s1;
-  }
-  if (span == 1) st->more_passes = 0;
-}
-
-void fft_radix2_pass(fft_work *w, fft_pass_state *st) {
-  double *re = w->re;
-  double *im = w->im;
-  const int32_t n = st->length;
-  const double v = st->step_versine;
-  const double ws = st->step_sine;
-  st->span = st->span / 2;
-  const int32_t span = st->span;
-
-  // Offset 0 needs no rotation.
-  for (int32_t g = 0; g < n; g += span + span) {
-    const double x = re[g + span];
-    const double y = im[g + span];
-    re[g + span] = re[g] - x;
-    im[g + span] = im[g] - y;
-    re[g] = re[g] + x;
-    im[g] = im[g] + y;
-  }
-  if (span == 1) {
-    st->more_passes = 0;  // last pass: nothing left to rotate
-    return;
-  }
-
-  double c1 = 1.0 - v;  // rotation of offset 1: cos and sin of the step angle
-  double s1 = ws;
-  for (int32_t m = 1; m <= span - m; ++m) {
-    radix2_column(re, im, n, span, m, c1, s1);
-    // Offset span - m turns by half a circle less than offset m: the same
-    // sine, the cosine negated. The middle offset span/2 runs only once.
-    if (span - m > m) radix2_column(re, im, n, span, span - m, -c1, s1);
-    rotate(&c1, &s1, v, ws);
-  }
-}
-
-void fft_run_passes(fft_work *w, fft_pass_state *st, int count, int direction) {
-  st->more_passes = 1;
-  for (int j = 0; j < count; ++j) {
-    const int32_t f = w->factors[j];
-    const double theta = st->angle_base / static_cast<double>(st->span);
-    const double s = std::sin(theta);
-    st->step_versine = s * (s + s);
-    st->step_sine = std::sin(theta + theta);
-    if (f == 2) {
-      fft_radix2_pass(w, st);
-    } else if (f == 4) {
-      fft_radix4_pass(w, st, direction);
-    }
-    if (st->more_passes == 0) break;
-  }
-}
-
-void fft_reorder_swaps(fft_work *w, fft_pass_state *st) {
-  double *re = w->re;
-  double *im = w->im;
-  const int32_t *t = w->spans;
-  const int32_t last = st->last_index;  // positions 0 and n-1 never move
-  const int32_t s = st->span;
-  int32_t &p = st->positions[0];
-  int32_t &q = st->positions[1];
-
-  // The walk counts p up by one and q up by s = t[1] (the lowest digit of p is
-  // the highest of q); a carry moves q to its next digit position. Each pair
-  // (p, rev p) with p < rev p is swapped once.
-  p = 1;
-  q = s;
-  enum { kSwap, kCarry, kAdvance } step = kSwap;
-  for (;;) {
-    if (step == kSwap) {
-      double tmp = re[p];
-      re[p] = re[q];
-      re[q] = tmp;
-      tmp = im[p];
-      im[p] = im[q];
-      im[q] = tmp;
-      p = p + 1;
-      q = q + s;
-      step = q < last ? kSwap : kCarry;
-    } else if (step == kCarry) {
-      // Carry into the next digit; reads t[] no further than the unit span
-      // t[K] for every power of two up to 2^30.
-      int j = 0;
-      do {
-        q = q - t[j] + t[j + 2];
-        j = j + 1;
-      } while (q >= t[j]);
-      step = kAdvance;
-    } else {
-      if (p < q) {
-        step = kSwap;
-        continue;
-      }
-      p = p + 1;
-      q = q + s;
-      if (q < last) continue;  // stay in kAdvance
-      if (p < last) {
-        step = kCarry;
-        continue;
-      }
-      return;  // every pair has been visited
-    }
-  }
-}
-
-void fft_reorder(fft_work *w, fft_pass_state *st, int count) {
-  int32_t *t = w->spans;
-  const int32_t kt = st->kt;
-  t[0] = st->reorder_length;
-  // n = 2 is the only length without square factors: nothing to reorder.
-  if (kt == 0) return;
-  const int top = count >= 2 * kt + 1 ? 2 * kt + 1 : 2 * kt;  // centre factor or not
-  t[top] = st->unit_span;
-  // The table reads n, n/f0, n/(f0 f1), ..., f0 f1, f0, 1.
-  int j = 1;
-  int k = top;
-  do {
-    t[j] = t[j - 1] / w->factors[j - 1];
-    t[k - 1] = t[k] * w->factors[j - 1];
-    j = j + 1;
-    k = k - 1;
-  } while (j < k);
-  st->span = t[1];
-  fft_reorder_swaps(w, st);
-}
-
-}  // namespace
-
 int fft_pow2(double *re, double *im, int n, int direction) {
+  return fft_pow2_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
+}
+
+int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain side) {
   if (n < 2) return kTooShort;  // arrays untouched
 
-  fft_work w;
-  fft_pass_state st;
-  std::memset(&w, 0, sizeof w);
-  std::memset(&st, 0, sizeof st);
-  w.re = re;
-  w.im = im;
-
-  st.angle_base = kPi;
-  if (direction < 0) st.angle_base = -st.angle_base;  // 0 counts as forward
-  st.span = n;
-  st.unit_span = 1;
-  st.length = n;
-  st.last_index = n - 1;
-  st.reorder_length = n;
-
   // Factoring comes before any pass, so a refused length leaves the arrays alone.
-  const int count = fft_factor(n, w.factors, &st.kt);
-  if (count == 0) return kNotPowerOf2;
+  pass_plan plan;
+  int32_t kt = 0;
+  plan.count = fft_factor(n, plan.factor, &kt);
+  if (plan.count == 0) return kNotPowerOf2;
 
-  fft_run_passes(&w, &st, count, direction);
-  fft_reorder(&w, &st, count);
+  double angle_base = kPi;
+  if (direction < 0) angle_base = -angle_base;  // 0 counts as forward
+  int L = n;
+  for (int p = 0; p < plan.count; ++p) {
+    plan.length[p] = L;
+    const double theta = angle_base / static_cast<double>(L);
+    const double s = std::sin(theta);
+    plan.v[p] = s * (s + s);
+    plan.w[p] = std::sin(theta + theta);
+    L /= plan.factor[p];
+  }
+
+  // During the sweeps the caller's steps go with the recurrences; the
+  // butterfly loops take their share only in the passes on short groups.
+  side_work beside{side, side.step != nullptr ? side.steps : 0, 1 << 30, 1 << 30};
+  if (n <= kShortLength) {
+    if (direction >= 0)
+      short_passes<true>(re, im, n, plan, &beside);
+    else
+      short_passes<false>(re, im, n, plan, &beside);
+  } else if (have_avx2()) {
+    run_passes_avx2(re, im, n, plan, direction >= 0, &beside);
+  } else {
+    run_passes_sse2(re, im, n, plan, direction >= 0, &beside);
+  }
+  reorder(re, im, n, plan.factor, plan.count);
   return kOk;
 }

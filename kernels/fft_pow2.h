@@ -22,6 +22,22 @@ constexpr int kFftSpanCount = 17;
 
 [[nodiscard]] int fft_pow2(double *re, double *im, int n, int direction);
 
+// A caller's own serial recurrence (one that does not depend on the data,
+// such as the split step's rotations) for fft_pow2_beside to advance while
+// its own recurrences and butterflies run, so that the latencies overlap.
+// step(state) does one step and returns false once there is none left;
+// steps is how many there are in all. The results are the caller's; the
+// transform's are the same bits as fft_pow2's. Steps left over are the
+// caller's to finish.
+struct fft_side_chain {
+  bool (*step)(void *state);
+  void *state;
+  int steps;
+};
+
+[[nodiscard]] int fft_pow2_beside(double *re, double *im, int n, int direction,
+                                  fft_side_chain side);
+
 // Palindromic factor list of 4s and 2s whose product is n, in pass order.
 // Returns the count (0 on failure: n not a power of two, or more than 33
 // entries) and the square-factor count through *kt. Public for the tests.

@@ -22,6 +22,48 @@
 
 namespace {
 
+// Step versine and step sine of the sweep: theta = pi/(2n), v = 2 sin^2
+// theta, w = sin(2 theta).
+struct split_steps {
+  double v, w;
+};
+
+split_steps steps_for(int n) {
+  const double dn = static_cast<double>(n);
+  const double theta = kPi / (dn + dn);
+  const double g = std::sin(theta);
+  split_steps st;
+  st.v = g * g + g * g;
+  st.w = std::sin(theta + theta);
+  return st;
+}
+
+// The rotation step, grouped as the sweep has always grouped it.
+[[gnu::always_inline]] inline void turn(double *c, double *s, double v, double w) {
+  const double cp = (*c - w * *s) - v * *c;
+  const double sp = (w * *c - v * *s) + *s;
+  const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
+  *c = cp * r;
+  *s = sp * r;
+}
+
+// One index pair of the sweep: j and its mirror k = N - j, rotation (c, s).
+[[gnu::always_inline]] inline void split_pair(double *re, double *im, int j, int k, double c,
+                                              double s) {
+  const double a = re[j];
+  const double b = im[j];
+  const double a2 = re[k];
+  const double b2 = im[k];
+  const double P = s * (a - a2) + c * (b + b2);
+  const double Q = s * (b + b2) - c * (a - a2);
+  // Mirror first, then j: at j = k (the middle index, N even) the stores to
+  // j win, leaving re = 2a + P and im = Q. At j = 0 forward, a = a2 and
+  // b = b2 make Q and b - b2 zero: DC and the top frequency come out real.
+  im[k] = Q - (b - b2);
+  im[j] = (b - b2) + Q;
+  re[k] = (a + a2) - P;
+  re[j] = (a + a2) + P;
+}
 
 }  // namespace
 
@@ -32,11 +74,9 @@ void real_split_merge(double *re, double *im, int n, int direction) {
 
   const int stride = direction < 0 ? -direction : direction;
   const int N = n * stride;
-  const double dn = static_cast<double>(n);
-  const double theta = kPi / (dn + dn);
-  const double g = std::sin(theta);
-  const double v = g * g + g * g;
-  double w = std::sin(theta + theta);
+  const split_steps st = steps_for(n);
+  const double v = st.v;
+  double w = st.w;
 
   double c, s;
   if (direction > 0) {
@@ -52,25 +92,75 @@ void real_split_merge(double *re, double *im, int n, int direction) {
   }
 
   for (int j = 0; j < (N + 2) / 2; j += stride) {
-    const int k = N - j;
-    const double a = re[j];
-    const double b = im[j];
-    const double a2 = re[k];
-    const double b2 = im[k];
-    const double P = s * (a - a2) + c * (b + b2);
-    const double Q = s * (b + b2) - c * (a - a2);
-    // Mirror first, then j: at j = k (the middle index, N even) the stores to
-    // j win, leaving re = 2a + P and im = Q. At j = 0 forward, a = a2 and
-    // b = b2 make Q and b - b2 zero: DC and the top frequency come out real.
-    im[k] = Q - (b - b2);
-    im[j] = (b - b2) + Q;
-    re[k] = (a + a2) - P;
-    re[j] = (a + a2) + P;
+    split_pair(re, im, j, N - j, c, s);
+    turn(&c, &s, v, w);
+  }
+}
 
-    const double cp = (c - w * s) - v * c;
-    const double sp = (w * c - v * s) + s;
-    const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
-    c = cp * r;
-    s = sp * r;
+void split_rotations_begin(split_rotations *r, int n, int direction) {
+  const split_steps st = steps_for(n);
+  r->steps = (n + 2) / 2;
+  r->stride = (r->steps + kSplitCheckpoints - 1) / kSplitCheckpoints;
+  if (r->stride < 16) r->stride = 16;  // stretches long enough to be worth a restart
+  r->done = 0;
+  r->checks = 0;
+  r->next_check = 0;
+  r->c = direction > 0 ? 1.0 : -1.0;
+  r->s = 0.0;
+  r->v = st.v;
+  r->w = direction > 0 ? st.w : -st.w;
+}
+
+bool split_rotations_step(void *state) {
+  split_rotations *r = static_cast<split_rotations *>(state);
+  if (r->done >= r->steps) return false;
+  if (r->done == r->next_check) {
+    r->check_c[r->checks] = r->c;
+    r->check_s[r->checks] = r->s;
+    r->checks = r->checks + 1;
+    r->next_check = r->next_check + r->stride;
+  }
+  turn(&r->c, &r->s, r->v, r->w);
+  r->done = r->done + 1;
+  return true;
+}
+
+void real_split_merge_ahead(double *re, double *im, int n, int direction, split_rotations *r) {
+  while (split_rotations_step(r)) {
+  }
+  const int N = n;
+  if (direction > 0) {
+    re[N] = re[0];
+    im[N] = im[0];
+  }
+  // The pairs (j, N - j) are disjoint for different j, so stretches of j
+  // may run in any order. Four stretches, each from its checkpoint, go side
+  // by side: four independent recurrences instead of one long one.
+  const int K = r->stride;
+  const int stretches = (r->steps + K - 1) / K;
+  constexpr int kSide = 4;
+  int q = 0;
+  for (; q + kSide <= stretches; q += kSide) {
+    double c[kSide], s[kSide];
+    for (int l = 0; l < kSide; ++l) {
+      c[l] = r->check_c[q + l];
+      s[l] = r->check_s[q + l];
+    }
+    const int end = (q + kSide) * K <= r->steps ? K : r->steps - (q + kSide - 1) * K;
+    for (int i = 0; i < K; ++i) {
+      for (int l = 0; l < kSide; ++l) {
+        if (l == kSide - 1 && i >= end) break;  // the last stretch may be short
+        const int j = (q + l) * K + i;
+        split_pair(re, im, j, N - j, c[l], s[l]);
+        turn(&c[l], &s[l], r->v, r->w);
+      }
+    }
+  }
+  for (; q < stretches; ++q) {
+    double c = r->check_c[q], s = r->check_s[q];
+    for (int j = q * K; j < (q + 1) * K && j < r->steps; ++j) {
+      split_pair(re, im, j, N - j, c, s);
+      turn(&c, &s, r->v, r->w);
+    }
   }
 }

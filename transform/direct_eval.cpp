@@ -11,6 +11,7 @@
 #include "transform/direct_eval.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +26,31 @@ rotation_constants rotation_for(double theta) {
   rc.alpha = (-2.0 * s) * s;
   rc.beta = std::sin(theta);
   return rc;
+}
+
+// Eight angles side by side: lane j of every vector below follows angle j
+// through exactly the operations of the single forms (IEEE add and mul
+// round the same in a lane as in a scalar register; no FMA), so their
+// serial recurrences overlap instead of running one after another.
+constexpr int kSide = 8;
+// The vectors never cross a call (the helper below is inlined), so the
+// calling convention for them does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double side8 __attribute__((vector_size(kSide * sizeof(double))));
+
+[[gnu::always_inline]] inline side8 broadcast(double v) {
+  side8 r;
+  for (int j = 0; j < kSide; ++j) r[j] = v;
+  return r;
+}
+
+// The constants of the angles (first + j) * step, j < kSide, lane j each.
+void rotations_for(int first, double step, side8 *alpha, side8 *beta) {
+  for (int j = 0; j < kSide; ++j) {
+    const rotation_constants rc = rotation_for(static_cast<double>(first + j) * step);
+    (*alpha)[j] = rc.alpha;
+    (*beta)[j] = rc.beta;
+  }
 }
 
 }  // namespace
@@ -85,4 +111,60 @@ void idft_single_sample(const double *re, const double *im, int m, double theta,
   // Frequencies k and n - k contribute alike: double both sums.
   *out_c = *out_c + *out_c;
   *out_s = *out_s + *out_s;
+}
+
+void dft_frequencies(const double *x, int n, double step, int count, double *out_re,
+                     double *out_im) {
+  int k = 0;
+  if (n >= 1) {
+    for (; k + kSide <= count; k += kSide) {
+      side8 alpha, beta;
+      rotations_for(k, step, &alpha, &beta);
+      side8 a = broadcast(x[n - 1]);
+      side8 b = broadcast(0.0);
+      for (int i = 2; i <= n; ++i) {
+        const side8 a_next = ((a + alpha * a) - beta * b) + broadcast(x[n - i]);
+        const side8 b_next = b + (alpha * b + beta * a);
+        a = a_next;
+        b = b_next;
+      }
+      std::memcpy(out_re + k, &a, sizeof a);
+      std::memcpy(out_im + k, &b, sizeof b);
+    }
+  }
+  for (; k < count; ++k)
+    dft_single_frequency(x, n, static_cast<double>(k) * step, &out_re[k], &out_im[k]);
+}
+
+void idft_samples(const double *re, const double *im, int m, double step, int count,
+                  double *y, int len) {
+  int t = 1;
+  if (m >= 1) {
+    for (; t + kSide <= count; t += kSide) {
+      side8 alpha, beta;
+      rotations_for(t, step, &alpha, &beta);
+      // The running sums stay in registers: a double stored and reloaded
+      // is the same double.
+      side8 sum_c = broadcast(re[0]);
+      side8 sum_s = broadcast(0.0);
+      side8 c = broadcast(1.0) + alpha;
+      side8 sn = beta;
+      for (int k = 1; k < m; ++k) {
+        sum_c = sum_c + broadcast(re[k]) * c;
+        sum_s = sum_s + broadcast(im[k]) * sn;
+        const side8 c_next = (c + alpha * c) - beta * sn;
+        const side8 sn_next = (sn + beta * c) + alpha * sn;
+        c = c_next;
+        sn = sn_next;
+      }
+      sum_c = sum_c + sum_c;
+      sum_s = sum_s + sum_s;
+      for (int j = 0; j < kSide; ++j) {
+        y[t + j] = sum_c[j];
+        y[len - (t + j)] = sum_s[j];
+      }
+    }
+  }
+  for (; t < count; ++t)
+    idft_single_sample(re, im, m, static_cast<double>(t) * step, &y[t], &y[len - t]);
 }

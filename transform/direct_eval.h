@@ -7,9 +7,21 @@
 // idft_single_sample: *out_c = 2*(re[0] + sum_{k=1}^{m-1} re[k]*cos(k*theta)),
 //   *out_s = 2*sum_{k=1}^{m-1} im[k]*sin(k*theta); im[0] is not read. m >= 1;
 //   out_c and out_s are distinct and hold the running sums during the call.
+//
+// The two batch forms give the same bits as calling the single forms in a
+// loop; they run several angles side by side.
+// dft_frequencies: for k = 0 .. count-1, dft_single_frequency(x, n,
+//   k*step, &out_re[k], &out_im[k]) (k as a double).
+// idft_samples: for t = 1 .. count-1, idft_single_sample(re, im, m,
+//   t*step, &y[t], &y[len - t]) (t as a double); y holds len > 2 (count - 1)
+//   doubles, and no y[t] is also a y[len - t'].
 #pragma once
 
 void dft_single_frequency(const double *x, int n, double theta, double *out_re,
                           double *out_im);
 void idft_single_sample(const double *re, const double *im, int m, double theta,
                         double *out_c, double *out_s);
+void dft_frequencies(const double *x, int n, double step, int count, double *out_re,
+                     double *out_im);
+void idft_samples(const double *re, const double *im, int m, double step, int count,
+                  double *y, int len);

@@ -16,6 +16,24 @@
 
 namespace {
 
+// Below this half length the split's recurrence is too short to gain from
+// running beside the transform (measured: the plain order is faster).
+constexpr int kSplitBesideLength = 128;
+
+
+// Runs a transform of half length `half` (run, handed the side chain) and
+// then the split step. The split's rotations depend only on the length, so
+// they run beside the transform's own recurrences and butterflies; the
+// split then uses them. Returns the transform's code; the split runs only
+// after a code of 0.
+template <class Transform>
+int transform_then_split(const transform_call &s, int half, Transform run) {
+  split_rotations rotations;
+  split_rotations_begin(&rotations, half, +1);
+  const int rc = run(fft_side_chain{split_rotations_step, &rotations, rotations.steps});
+  if (rc == 0) real_split_merge_ahead(s.re, s.im, half, +1, &rotations);
+  return rc;
+}
 
 // Runs the plan's method forward on the argument; leaves the spectrum (twice
 // the spectrum for the two split methods) in s.re/s.im[0 .. np). Returns a
@@ -26,11 +44,12 @@ int32_t transform_forward(int n, const transform_call &s) {
   const int np = n / 2 + 1;
   const int half = n / 2;
   int rc = 0;
+  bool split_done = false;
   switch (plan.method) {
     case METHOD_DIRECT: {
       const double d = kTwoPi / static_cast<double>(n);
-      for (int k = 0; k < np; ++k)
-        dft_single_frequency(x, n, static_cast<double>(k) * d, &s.re[k], &s.im[k]);
+      // dft_single_frequency for k = 0 .. np-1, several k side by side.
+      dft_frequencies(x, n, d, np, s.re, s.im);
       return KELI_STATUS_OK;
     }
     case METHOD_POW2:
@@ -41,10 +60,19 @@ int32_t transform_forward(int n, const transform_call &s) {
         s.re[j] = x[2 * j];
         s.im[j] = x[2 * j + 1];
       }
-      if (plan.method == METHOD_EVEN)
-        rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1);
-      else if (half > 1)  // a transform of length 1 is the identity
+      if (plan.method == METHOD_EVEN) {
+        rc = transform_then_split(s, half, [&](fft_side_chain side) {
+          return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side);
+        });
+        split_done = true;
+      } else if (half >= kSplitBesideLength) {
+        rc = transform_then_split(s, half, [&](fft_side_chain side) {
+          return fft_pow2_beside(s.re, s.im, half, +1, side);
+        });
+        split_done = true;
+      } else if (half > 1) {  // a transform of length 1 is the identity
         rc = fft_pow2(s.re, s.im, half, +1);
+      }
       break;
     case METHOD_ODD:
       for (int j = 0; j < n; ++j) {
@@ -61,7 +89,7 @@ int32_t transform_forward(int n, const transform_call &s) {
   }
   // The split step turns the half-length complex transform into twice the
   // spectrum of the real sequence, frequencies 0 .. n/2.
-  if (plan.method == METHOD_POW2 || plan.method == METHOD_EVEN)
+  if ((plan.method == METHOD_POW2 || plan.method == METHOD_EVEN) && !split_done)
     real_split_merge(s.re, s.im, half, +1);
   return KELI_STATUS_OK;
 }

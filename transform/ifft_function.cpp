@@ -27,8 +27,10 @@ void inverse_direct(const double *re, const double *im, int np, int n, double *y
   for (int k = 0; k < np; ++k) sum = sum + re[k];
   y[0] = sum + (sum - re[0]);
   const double d = kTwoPi / static_cast<double>(n);
+  // idft_single_sample(re, im, np, t*d, &y[t], &y[n - t]) for t = 1 .. np-1,
+  // several t side by side; each leaves C in y[t] and S in y[n - t].
+  idft_samples(re, im, np, d, np, y, n);
   for (int t = 1; t < np; ++t) {
-    idft_single_sample(re, im, np, static_cast<double>(t) * d, &y[t], &y[n - t]);
     const double c = y[t];
     const double s = y[n - t];
     y[n - t] = (c - re[0]) - s;

@@ -3,6 +3,7 @@
 // sequence, the round trip, exact zeros at DC and the top frequency, strides,
 // and the arguments it refuses.
 #include "kernels/real_split_merge.h"
+#include "kernels/fft_pow2.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "tests/support/dft_oracle.h"
 #include "tests/support/bits.h"
+#include "tests/support/random_values.h"
 
 namespace {
 
@@ -224,6 +226,57 @@ TEST_P(SplitMergeRefusalTest, ArraysUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SplitMergeRefusalTest, testing::ValuesIn(kRefusalRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The split with its rotations run ahead (alone, partly, or beside the
+// transform in fft_pow2_beside) and restarted from checkpoints must give the
+// very bits of the plain sweep: a stretch started from the wrong checkpoint,
+// a skipped or repeated rotation or a lost middle index shows here.
+struct AheadRow {
+  const char *name;
+  int n;
+  int direction;
+  int steps_before;  // rotations taken ahead before the split is called
+  bool beside_fft;   // the rotations run beside fft_pow2_beside(n) first
+  const char *why;
+};
+
+const AheadRow kAheadRows[] = {
+    {"n1_forward", 1, 1, 0, false, "one pair, DC and top frequency only"},
+    {"n2_inverse_all_ahead", 2, -1, 2, false, "every rotation taken before the sweep"},
+    {"n17_forward", 17, 1, 3, false, "odd n, a short last stretch"},
+    {"n64_inverse", 64, -1, 0, false, "even n: the middle index is its own mirror"},
+    {"n1000_forward", 1000, 1, 400, false, "several stretches side by side, one short"},
+    {"n4097_inverse", 4097, -1, 4096, false, "checkpoints further apart than the minimum"},
+    {"n512_beside", 512, 1, 0, true, "the rotations advanced inside the transform"},
+    {"n65536_beside", 65536, 1, 0, true, "beside a transform with a sweep pass"},
+};
+
+class SplitAheadTest : public testing::TestWithParam<AheadRow> {};
+
+TEST_P(SplitAheadTest, SameBitsAsThePlainSweep) {
+  const AheadRow &row = GetParam();
+  const size_t len = static_cast<size_t>(row.n) + 1;
+  std::vector<double> re = support::random_values(len, 21), im = support::random_values(len, 22);
+  std::vector<double> re2 = re, im2 = im;
+  static split_rotations rotations;  // 8 KB of checkpoints: not on the test's stack
+  split_rotations_begin(&rotations, row.n, row.direction);
+  if (row.beside_fft) {
+    ASSERT_EQ(fft_pow2(re.data(), im.data(), row.n, row.direction), 0);
+    ASSERT_EQ(fft_pow2_beside(re2.data(), im2.data(), row.n, row.direction,
+                              fft_side_chain{split_rotations_step, &rotations, rotations.steps}),
+              0);
+    ASSERT_EQ(support::first_bit_difference(re.data(), re2.data(), row.n), size_t(row.n));
+    ASSERT_EQ(support::first_bit_difference(im.data(), im2.data(), row.n), size_t(row.n));
+  }
+  for (int k = 0; k < row.steps_before; ++k) (void)split_rotations_step(&rotations);
+  real_split_merge(re.data(), im.data(), row.n, row.direction);
+  real_split_merge_ahead(re2.data(), im2.data(), row.n, row.direction, &rotations);
+  EXPECT_EQ(support::first_bit_difference(re.data(), re2.data(), len), len) << row.why;
+  EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len) << row.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SplitAheadTest, testing::ValuesIn(kAheadRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "tests/support/dft_oracle.h"
 #include "tests/support/bits.h"
+#include "tests/support/random_values.h"
 #include "numeric/constants.h"
 
 namespace {
@@ -233,5 +234,56 @@ TEST_P(DirectEvalOracleTest, SampleAsTheInverseUsesIt) {
 INSTANTIATE_TEST_SUITE_P(Lengths, DirectEvalOracleTest,
                          testing::Values(2, 3, 5, 7, 17, 51, 97, 99),
                          [](const auto &info) { return "n" + std::to_string(info.param); });
+
+// The side-by-side forms must give the bits of the single forms, whether
+// the count fills whole batches or leaves a tail: a lane fed the wrong angle
+// or sample, or a tail that skips or repeats an index, shows here.
+struct BatchRow {
+  const char *name;
+  int n;
+  int count;
+  const char *why;
+};
+
+const BatchRow kBatchRows[] = {
+    {"n3", 3, 2, "fewer angles than one batch: the single forms alone"},
+    {"n17", 17, 9, "one batch and a tail of one"},
+    {"n99", 99, 50, "the longest direct transform"},
+    {"n64_whole_batches", 64, 16, "whole batches, no tail"},
+};
+
+class DirectBatchTest : public testing::TestWithParam<BatchRow> {};
+
+TEST_P(DirectBatchTest, FrequenciesSameBitsAsSingleForm) {
+  const BatchRow &row = GetParam();
+  const std::vector<double> x = support::random_values(row.n, 31);
+  const double d = 6.283185307179586 / row.n;
+  std::vector<double> re(row.count), im(row.count), re2(row.count), im2(row.count);
+  for (int k = 0; k < row.count; ++k)
+    dft_single_frequency(x.data(), row.n, static_cast<double>(k) * d, &re[k], &im[k]);
+  dft_frequencies(x.data(), row.n, d, row.count, re2.data(), im2.data());
+  for (int k = 0; k < row.count; ++k) {
+    EXPECT_EQ(support::bits(re[k]), support::bits(re2[k])) << row.why << ", k = " << k;
+    EXPECT_EQ(support::bits(im[k]), support::bits(im2[k])) << row.why << ", k = " << k;
+  }
+}
+
+TEST_P(DirectBatchTest, SamplesSameBitsAsSingleForm) {
+  const BatchRow &row = GetParam();
+  const int m = row.count;       // coefficients
+  const int len = 2 * m + 1;     // output length, odd
+  const std::vector<double> re = support::random_values(m, 32);
+  const std::vector<double> im = support::random_values(m, 33);
+  const double d = 6.283185307179586 / len;
+  std::vector<double> y(len, 0.0), y2(len, 0.0);
+  for (int t = 1; t < m; ++t)
+    idft_single_sample(re.data(), im.data(), m, static_cast<double>(t) * d, &y[t], &y[len - t]);
+  idft_samples(re.data(), im.data(), m, d, m, y2.data(), len);
+  for (int i = 0; i < len; ++i)
+    EXPECT_EQ(support::bits(y[i]), support::bits(y2[i])) << row.why << ", y[" << i << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DirectBatchTest, testing::ValuesIn(kBatchRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
