@@ -92,18 +92,18 @@ double guarded_pow(double x, double y, int *err) {
   // 1. zero base
   if (x == 0.0) {
     if (y > 0.0) {
-      *err = POW_OK;
+      *err = kPowOk;
       return 0.0;
     }
-    return pow_fail(POW_ZERO, err);
+    return pow_fail(kPowZero, err);
   }
   // 2. trivial exponents
   if (y == 1.0) {
-    *err = POW_OK;
+    *err = kPowOk;
     return x;
   }
   if (y == 0.0) {
-    *err = POW_OK;
+    *err = kPowOk;
     return 1.0;
   }
   // 3. classify y: 0 not an integer, 1 odd integer, 2 even integer
@@ -117,23 +117,23 @@ double guarded_pow(double x, double y, int *err) {
   const bool odd = integer && (ia & 1);
   const double ax = std::fabs(x);
   // 4. negative base needs an integer exponent
-  if (x < 0.0 && !integer) return pow_fail(POW_NEGATIVE, err);
+  if (x < 0.0 && !integer) return pow_fail(kPowNegative, err);
   // 5. unit base
   if (ax == 1.0) {
-    *err = POW_OK;
+    *err = kPowOk;
     return (x < 0.0 && odd) ? -1.0 : 1.0;
   }
   // 6. exponents too large for a logarithm to decide
   if (a >= kHugeExponent) {
-    if ((ax > 1.0) == (y > 0.0)) return pow_fail(POW_OVERFLOW, err);
-    *err = POW_OK;
+    if ((ax > 1.0) == (y > 0.0)) return pow_fail(kPowOverflow, err);
+    *err = kPowOk;
     return 0.0;
   }
   // 7. range of the result, from its logarithm
-  *err = POW_OK;
+  *err = kPowOk;
   const double t = (guarded_log(ax) * y) * kLogScale;
   // 8. overflow
-  if (t >= kLnMax) return pow_fail(POW_OVERFLOW, err);
+  if (t >= kLnMax) return pow_fail(kPowOverflow, err);
   // 9. underflow, whatever the sign of x
   if (t <= kLnMin) return 0.0;
   // 10-11. the power of |x|

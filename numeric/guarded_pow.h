@@ -4,10 +4,10 @@
 
 // Error codes of guarded_pow, written through err on every call.
 enum {
-  POW_OK = 0,        // the power was formed (underflow gives +0.0)
-  POW_OVERFLOW = 1,  // |result| would exceed the largest double
-  POW_NEGATIVE = 2,  // negative base, exponent not an integer below 2^31 - 1
-  POW_ZERO = 3,      // zero base, exponent not positive
+  kPowOk = 0,        // the power was formed (underflow gives +0.0)
+  kPowOverflow = 1,  // |result| would exceed the largest double
+  kPowNegative = 2,  // negative base, exponent not an integer below 2^31 - 1
+  kPowZero = 3,      // zero base, exponent not positive
 };
 
 // x^y; on a nonzero *err the host error value instead of the power.

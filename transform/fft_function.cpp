@@ -46,21 +46,21 @@ int32_t transform_forward(int n, const transform_call &s) {
   int rc = 0;
   bool split_done = false;
   switch (plan.method) {
-    case METHOD_DIRECT: {
+    case kMethodDirect: {
       const double d = kTwoPi / static_cast<double>(n);
       // dft_single_frequency for k = 0 .. np-1, several k side by side.
       dft_frequencies(x, n, d, np, s.re, s.im);
       return KELI_STATUS_OK;
     }
-    case METHOD_POW2:
-    case METHOD_EVEN:
+    case kMethodPow2:
+    case kMethodEven:
       // Even samples into the real array, odd ones into the imaginary array:
       // a complex sequence of half the length.
       for (int j = 0; j < half; ++j) {
         s.re[j] = x[2 * j];
         s.im[j] = x[2 * j + 1];
       }
-      if (plan.method == METHOD_EVEN) {
+      if (plan.method == kMethodEven) {
         rc = transform_then_split(s, half, [&](fft_side_chain side) {
           return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side);
         });
@@ -74,7 +74,7 @@ int32_t transform_forward(int n, const transform_call &s) {
         rc = fft_pow2(s.re, s.im, half, +1);
       }
       break;
-    case METHOD_ODD:
+    case kMethodOdd:
       for (int j = 0; j < n; ++j) {
         s.re[j] = x[j];
         s.im[j] = 0.0;
@@ -89,7 +89,7 @@ int32_t transform_forward(int n, const transform_call &s) {
   }
   // The split step turns the half-length complex transform into twice the
   // spectrum of the real sequence, frequencies 0 .. n/2.
-  if ((plan.method == METHOD_POW2 || plan.method == METHOD_EVEN) && !split_done)
+  if ((plan.method == kMethodPow2 || plan.method == kMethodEven) && !split_done)
     real_split_merge(s.re, s.im, half, +1);
   return KELI_STATUS_OK;
 }
@@ -117,7 +117,7 @@ extern "C" int32_t fft_function(const int32_t *argument_reference) {
   if (status == KELI_STATUS_OK) {
     // The split methods hold twice the spectrum; the others copy unchanged.
     double *result = s.result;
-    const bool halve = s.plan.method == METHOD_POW2 || s.plan.method == METHOD_EVEN;
+    const bool halve = s.plan.method == kMethodPow2 || s.plan.method == kMethodEven;
     for (int k = 0; k < np; ++k) {
       result[2 * k] = halve ? 0.5 * s.re[k] : s.re[k];
       result[2 * k + 1] = halve ? 0.5 * s.im[k] : s.im[k];

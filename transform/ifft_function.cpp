@@ -47,21 +47,21 @@ int32_t transform_inverse(int n, const transform_call &s) {
   const int half = n / 2;
   int rc = 0;
   switch (plan.method) {
-    case METHOD_DIRECT:
+    case kMethodDirect:
       inverse_direct(s.re, s.im, np, n, y);
       return KELI_STATUS_OK;
-    case METHOD_POW2:
+    case kMethodPow2:
       // The merge step comes first here: it turns the real spectrum into the
       // half-length complex sequence whose transform interleaves y.
       real_split_merge(s.re, s.im, half, -1);
       if (half > 1 && fft_pow2(s.re, s.im, half, -1) != 0)  // length 1: the identity
         return KELI_STATUS_INVERSE_KERNEL;
       break;
-    case METHOD_EVEN:
+    case kMethodEven:
       real_split_merge(s.re, s.im, half, -1);
       rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1);
       break;
-    case METHOD_ODD:
+    case kMethodOdd:
       // Complete the spectrum by conjugate symmetry, then one full transform.
       for (int k = np; k < n; ++k) {
         s.re[k] = s.re[n - k];
@@ -75,7 +75,7 @@ int32_t transform_inverse(int n, const transform_call &s) {
     host_note(KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B);
     return KELI_STATUS_KERNEL;
   }
-  if (plan.method == METHOD_ODD) {
+  if (plan.method == kMethodOdd) {
     for (int k = 0; k < n; ++k) y[k] = s.re[k];  // imaginary parts are dropped
   } else {
     for (int j = 0; j < half; ++j) {

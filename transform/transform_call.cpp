@@ -23,8 +23,8 @@ const double *refetch_argument(int32_t argument) {
 
 int32_t begin_transform(int32_t argument, int n, transform_call *call) {
   const int planned = plan_transform(n, &call->plan);
-  if (planned == PLAN_BOUND_FAILED) return KELI_STATUS_BOUND;
-  if (planned == PLAN_TOO_LONG) return KELI_STATUS_NO_MEMORY;  // no block of that size
+  if (planned == kPlanBoundFailed) return KELI_STATUS_BOUND;
+  if (planned == kPlanTooLong) return KELI_STATUS_NO_MEMORY;  // no block of that size
 
   call->block = nullptr;
   host_alloc(&call->block, call->plan.byte_count);

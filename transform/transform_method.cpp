@@ -19,17 +19,17 @@ struct method_row {
   int32_t per_bound;
 };
 constexpr method_row kMethods[] = {
-    {2, 0},  // METHOD_DIRECT: R, I of np
-    {2, 0},  // METHOD_POW2:   R, I of np (L = n/2, plus the Nyquist slot)
-    {4, 1},  // METHOD_EVEN:   R, I, W1, W2 of E (chirp-z of n/2 in length E)
-    {4, 2},  // METHOD_ODD:    R, I, W1, W2 of 2E (chirp-z of n in length 2E)
+    {2, 0},  // kMethodDirect: R, I of np
+    {2, 0},  // kMethodPow2:   R, I of np (L = n/2, plus the Nyquist slot)
+    {4, 1},  // kMethodEven:   R, I, W1, W2 of E (chirp-z of n/2 in length E)
+    {4, 2},  // kMethodOdd:    R, I, W1, W2 of 2E (chirp-z of n in length 2E)
 };
 
 transform_method choose_method(int n, int32_t bound) {
-  if (n < 100 && n % 2 == 1) return METHOD_DIRECT;
-  if (n == bound) return METHOD_POW2;
-  if (n % 2 == 0) return METHOD_EVEN;
-  return METHOD_ODD;
+  if (n < 100 && n % 2 == 1) return kMethodDirect;
+  if (n == bound) return kMethodPow2;
+  if (n % 2 == 0) return kMethodEven;
+  return kMethodOdd;
 }
 
 }  // namespace
@@ -47,16 +47,16 @@ int pow2_bound(int n, int32_t *bound) {
 }
 
 int plan_transform(int n, transform_plan *plan) {
-  if (n > kMaxTransformLength) return PLAN_TOO_LONG;
+  if (n > kMaxTransformLength) return kPlanTooLong;
   int32_t bound = 0;
-  if (pow2_bound(n, &bound) != 0) return PLAN_BOUND_FAILED;
+  if (pow2_bound(n, &bound) != 0) return kPlanBoundFailed;
   const transform_method method = choose_method(n, bound);
   const method_row &row = kMethods[method];
   const int64_t np = n / 2 + 1;
   const int64_t length = row.per_bound == 0 ? np : int64_t{row.per_bound} * bound;
   // The byte count is a signed 32-bit value for the host: refuse what would wrap.
   const int64_t bytes = int64_t{row.arrays} * length * 8;
-  if (bytes > INT32_MAX) return PLAN_TOO_LONG;
+  if (bytes > INT32_MAX) return kPlanTooLong;
   *plan = {method, bound, row.arrays, static_cast<int32_t>(length), static_cast<int32_t>(bytes)};
-  return PLAN_OK;
+  return kPlanOk;
 }

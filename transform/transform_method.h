@@ -15,10 +15,10 @@
 #include <cstdint>
 
 enum transform_method : int32_t {
-  METHOD_DIRECT,
-  METHOD_POW2,
-  METHOD_EVEN,
-  METHOD_ODD,
+  kMethodDirect,
+  kMethodPow2,
+  kMethodEven,
+  kMethodOdd,
 };
 
 struct transform_plan {
@@ -30,9 +30,9 @@ struct transform_plan {
 };
 
 enum {
-  PLAN_OK = 0,
-  PLAN_BOUND_FAILED = 1,  // guarded_pow could not form E
-  PLAN_TOO_LONG = 2,      // E or the byte count does not fit an int32
+  kPlanOk = 0,
+  kPlanBoundFailed = 1,  // guarded_pow could not form E
+  kPlanTooLong = 2,      // E or the byte count does not fit an int32
 };
 
 // Longest transform whose bound E still fits an int32.

@@ -42,24 +42,24 @@ struct PlanCase {
 
 // The method boundaries with the scratch bytes the host is asked for.
 const PlanCase kPlans[] = {
-    {2, METHOD_POW2, 2, 32},       // L = 1: the length-1 transform
-    {3, METHOD_DIRECT, 4, 32},
-    {4, METHOD_POW2, 4, 48},
-    {6, METHOD_EVEN, 8, 256},
-    {8, METHOD_POW2, 8, 80},
-    {98, METHOD_EVEN, 128, 4096},
-    {99, METHOD_DIRECT, 128, 800},
-    {100, METHOD_EVEN, 128, 4096},
-    {101, METHOD_ODD, 128, 8192},
-    {102, METHOD_EVEN, 128, 4096},
-    {127, METHOD_ODD, 128, 8192},
-    {128, METHOD_POW2, 128, 1040},
-    {129, METHOD_ODD, 256, 16384},
-    {1000, METHOD_EVEN, 1024, 32768},
-    {(1 << 27), METHOD_POW2, (1 << 27), (1 << 30) + 16},          // largest power of two
-    {(1 << 25), METHOD_POW2, (1 << 25), (1 << 28) + 16},
-    {(1 << 25) - 2, METHOD_EVEN, (1 << 25), (1 << 30)},           // largest even block
-    {(1 << 24) - 1, METHOD_ODD, (1 << 24), (1 << 30)},            // largest odd block
+    {2, kMethodPow2, 2, 32},       // L = 1: the length-1 transform
+    {3, kMethodDirect, 4, 32},
+    {4, kMethodPow2, 4, 48},
+    {6, kMethodEven, 8, 256},
+    {8, kMethodPow2, 8, 80},
+    {98, kMethodEven, 128, 4096},
+    {99, kMethodDirect, 128, 800},
+    {100, kMethodEven, 128, 4096},
+    {101, kMethodOdd, 128, 8192},
+    {102, kMethodEven, 128, 4096},
+    {127, kMethodOdd, 128, 8192},
+    {128, kMethodPow2, 128, 1040},
+    {129, kMethodOdd, 256, 16384},
+    {1000, kMethodEven, 1024, 32768},
+    {(1 << 27), kMethodPow2, (1 << 27), (1 << 30) + 16},          // largest power of two
+    {(1 << 25), kMethodPow2, (1 << 25), (1 << 28) + 16},
+    {(1 << 25) - 2, kMethodEven, (1 << 25), (1 << 30)},           // largest even block
+    {(1 << 24) - 1, kMethodOdd, (1 << 24), (1 << 30)},            // largest odd block
 };
 
 class Plan : public ::testing::TestWithParam<PlanCase> {};
@@ -67,7 +67,7 @@ class Plan : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(Plan, MethodBoundAndScratch) {
   const PlanCase &c = GetParam();
   transform_plan plan{};
-  ASSERT_EQ(plan_transform(c.n, &plan), PLAN_OK);
+  ASSERT_EQ(plan_transform(c.n, &plan), kPlanOk);
   EXPECT_EQ(plan.method, c.method);
   EXPECT_EQ(plan.bound, c.bound);
   EXPECT_EQ(plan.byte_count, c.byte_count);
@@ -92,7 +92,7 @@ TEST(Plan, RefusesWhatTheByteCountCannotHold) {
   };
   for (int n : too_long) {
     transform_plan plan{};
-    EXPECT_EQ(plan_transform(n, &plan), PLAN_TOO_LONG) << n;
+    EXPECT_EQ(plan_transform(n, &plan), kPlanTooLong) << n;
   }
 }
 
