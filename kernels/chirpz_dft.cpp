@@ -23,7 +23,6 @@
 
 namespace {
 
-
 constexpr int kOk = 0;
 constexpr int kTooShort = 1;       // m < 2, as fft_pow2 reports it
 constexpr int kUnusableLength = -1;  // as fft_pow2 reports a non-power of two

@@ -20,7 +20,6 @@ namespace {
 // running beside the transform (measured: the plain order is faster).
 constexpr int kSplitBesideLength = 128;
 
-
 // Runs a transform of half length `half` (run, handed the side chain) and
 // then the split step. The split's rotations depend only on the length, so
 // they run beside the transform's own recurrences and butterflies; the

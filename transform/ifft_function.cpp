@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Nonzero in the sense of the length rule: a NaN is not.
 bool nonzero(double v) { return v < 0.0 || v > 0.0; }
 
