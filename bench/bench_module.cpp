@@ -6,6 +6,7 @@
 // creates, and the bound E): the host's share
 // without and with its result, but no transform.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -13,6 +14,16 @@
 #include "refhost/refhost.h"
 
 namespace {
+
+// An interpreter keeps its heap's pages from call to call; the C library's
+// allocator would instead map every block of a large transform afresh and
+// return it on release, so that page faults on the host's argument copy,
+// result and scratch block took a third of a call at 2^20. Blocks up to
+// 32 MB (the largest threshold glibc takes; the scratch block of 10^6
+// points) come from the heap here, and the heap keeps what is freed.
+const bool kHeapKeepsPages = [] {
+  return mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
+}();
 
 // One open host for the whole run (opening loads the module); null when the
 // module does not load. It fills no block with marker patterns, as kelhost
