@@ -78,7 +78,8 @@ void kernel_real_split_merge(benchmark::State &state) {
   bench::report(state, n);
 }
 
-// The direct method of "FFT": one dft_single_frequency per returned row.
+// The direct method of "FFT", as the entry calls it: every returned row,
+// several frequencies side by side.
 void kernel_direct_sums(benchmark::State &state) {
   const int64_t n = state.range(0);
   const std::vector<double> x = bench::signal(n);
@@ -86,9 +87,7 @@ void kernel_direct_sums(benchmark::State &state) {
   std::vector<double> re(np), im(np);
   const double d = kTwoPi / static_cast<double>(n);
   for (auto _ : state) {
-    for (int k = 0; k < np; ++k) {
-      dft_single_frequency(x.data(), static_cast<int>(n), static_cast<double>(k) * d, &re[k], &im[k]);
-    }
+    dft_frequencies(x.data(), static_cast<int>(n), d, np, re.data(), im.data());
     benchmark::ClobberMemory();
   }
   bench::report(state, n);
@@ -124,28 +123,20 @@ void serial_rotation_recurrence(benchmark::State &state) {
   bench::report(state, n);
 }
 
-// real_split_merge over L = n/2: L/2 + 1 steps of its own recurrence.
+// real_split_merge over L = n/2: L/2 + 1 steps of its own recurrence, run
+// by the kernel's own stepper (the chain the forward split runs beside the
+// transform).
 void serial_split_recurrence(benchmark::State &state) {
   const int64_t n = state.range(0);
-  const int64_t len = n / 2;
-  const int64_t steps = len / 2 + 1;
-  const double theta = kPi / static_cast<double>(len + len);
-  const double g = std::sin(theta);
-  const double v = g * g + g * g;
-  const double w = std::sin(theta + theta);
+  split_rotations rotations;
   for (auto _ : state) {
-    double c = 1.0, s = 0.0;
-    for (int64_t i = 0; i < steps; ++i) {
-      const double cp = (c - w * s) - v * c;
-      const double sp = (w * c - v * s) + s;
-      const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
-      c = cp * r;
-      s = sp * r;
+    split_rotations_begin(&rotations, static_cast<int>(n / 2), +1);
+    while (split_rotations_step(&rotations)) {
     }
-    benchmark::DoNotOptimize(c);
-    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(rotations.c);
+    benchmark::DoNotOptimize(rotations.s);
   }
-  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["steps"] = static_cast<double>(rotations.steps);
   bench::report(state, n);
 }
 
