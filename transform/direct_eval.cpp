@@ -28,30 +28,175 @@ rotation_constants rotation_for(double theta) {
   return rc;
 }
 
-// Eight angles side by side: lane j of every vector below follows angle j
-// through exactly the operations of the single forms (IEEE add and mul
-// round the same in a lane as in a scalar register; no FMA), so their
-// serial recurrences overlap instead of running one after another.
-constexpr int kSide = 8;
-// The vectors never cross a call (the helper below is inlined), so the
-// calling convention for them does not matter.
+// Several angles side by side: lane j of every vector below follows one
+// angle through exactly the operations of the single forms (IEEE add and
+// mul round the same in a lane as in a scalar register; no FMA), so their
+// serial recurrences overlap instead of running one after another. A block
+// is K vectors of W lanes: SSE2 everywhere, AVX2 where the CPU has it,
+// chosen at run time. The last block of a call is filled up with idle
+// lanes (alpha = beta = 0, no sine evaluated for them) whose results are
+// dropped, so no angle runs alone.
+typedef double vec2 __attribute__((vector_size(16)));
+typedef double vec4 __attribute__((vector_size(32)));
+// Vectors of 32 bytes are only ever used inside the AVX2 functions, where
+// every helper below is inlined; no such vector crosses a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef double side8 __attribute__((vector_size(kSide * sizeof(double))));
 
-[[gnu::always_inline]] inline side8 broadcast(double v) {
-  side8 r;
-  for (int j = 0; j < kSide; ++j) r[j] = v;
+template <class V> constexpr int kWidth = sizeof(V) / sizeof(double);
+
+template <class V> [[gnu::always_inline]] inline V load(const double *p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V> [[gnu::always_inline]] inline void store(double *p, const V &v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <class V> [[gnu::always_inline]] inline V broadcast(double v) {
+  V r;
+  for (int j = 0; j < kWidth<V>; ++j) r[j] = v;
   return r;
 }
 
-// The constants of the angles (first + j) * step, j < kSide, lane j each.
-void rotations_for(int first, double step, side8 *alpha, side8 *beta) {
-  for (int j = 0; j < kSide; ++j) {
+// The constants of the angles (first + j) * step for j < used into lane j
+// of alpha and beta; lanes from `used` to `lanes` idle.
+void rotations_for(int first, int used, int lanes, double step, double *alpha, double *beta) {
+  for (int j = 0; j < used; ++j) {
     const rotation_constants rc = rotation_for(static_cast<double>(first + j) * step);
-    (*alpha)[j] = rc.alpha;
-    (*beta)[j] = rc.beta;
+    alpha[j] = rc.alpha;
+    beta[j] = rc.beta;
+  }
+  for (int j = used; j < lanes; ++j) {
+    alpha[j] = 0.0;
+    beta[j] = 0.0;
   }
 }
+
+// dft_single_frequency's recurrence for the K*W angles of alpha/beta.
+template <class V, int K>
+[[gnu::always_inline]] inline void frequency_block(const double *x, int n, const double *alpha,
+                                                   const double *beta, double *out_re,
+                                                   double *out_im) {
+  constexpr int W = kWidth<V>;
+  V al[K], be[K], a[K], b[K];
+  for (int j = 0; j < K; ++j) {
+    al[j] = load<V>(alpha + j * W);
+    be[j] = load<V>(beta + j * W);
+    a[j] = broadcast<V>(x[n - 1]);
+    b[j] = broadcast<V>(0.0);
+  }
+  for (int i = 2; i <= n; ++i) {
+    const V xi = broadcast<V>(x[n - i]);
+    for (int j = 0; j < K; ++j) {
+      const V a_next = ((a[j] + al[j] * a[j]) - be[j] * b[j]) + xi;
+      const V b_next = b[j] + (al[j] * b[j] + be[j] * a[j]);
+      a[j] = a_next;
+      b[j] = b_next;
+    }
+  }
+  for (int j = 0; j < K; ++j) {
+    store(out_re + j * W, a[j]);
+    store(out_im + j * W, b[j]);
+  }
+}
+
+template <class V, int K>
+[[gnu::always_inline]] inline void frequencies_with(const double *x, int n, double step,
+                                                    int count, double *out_re, double *out_im) {
+  constexpr int lanes = K * kWidth<V>;
+  double alpha[lanes], beta[lanes], re[lanes], im[lanes];
+  for (int k = 0; k < count; k += lanes) {
+    const int used = count - k < lanes ? count - k : lanes;
+    rotations_for(k, used, lanes, step, alpha, beta);
+    frequency_block<V, K>(x, n, alpha, beta, re, im);
+    std::memcpy(out_re + k, re, used * sizeof(double));
+    std::memcpy(out_im + k, im, used * sizeof(double));
+  }
+}
+
+// idft_single_sample's recurrence and sums for the K*W angles of
+// alpha/beta; the running sums stay in registers (a double stored and
+// reloaded is the same double).
+template <class V, int K>
+[[gnu::always_inline]] inline void sample_block(const double *re, const double *im, int m,
+                                                const double *alpha, const double *beta,
+                                                double *out_c, double *out_s) {
+  constexpr int W = kWidth<V>;
+  V al[K], be[K], sum_c[K], sum_s[K], c[K], sn[K];
+  for (int j = 0; j < K; ++j) {
+    al[j] = load<V>(alpha + j * W);
+    be[j] = load<V>(beta + j * W);
+    sum_c[j] = broadcast<V>(re[0]);
+    sum_s[j] = broadcast<V>(0.0);
+    c[j] = broadcast<V>(1.0) + al[j];
+    sn[j] = be[j];
+  }
+  for (int k = 1; k < m; ++k) {
+    const V rk = broadcast<V>(re[k]);
+    const V ik = broadcast<V>(im[k]);
+    for (int j = 0; j < K; ++j) {
+      sum_c[j] = sum_c[j] + rk * c[j];
+      sum_s[j] = sum_s[j] + ik * sn[j];
+      const V c_next = (c[j] + al[j] * c[j]) - be[j] * sn[j];
+      const V sn_next = (sn[j] + be[j] * c[j]) + al[j] * sn[j];
+      c[j] = c_next;
+      sn[j] = sn_next;
+    }
+  }
+  for (int j = 0; j < K; ++j) {
+    store(out_c + j * W, V(sum_c[j] + sum_c[j]));
+    store(out_s + j * W, V(sum_s[j] + sum_s[j]));
+  }
+}
+
+template <class V, int K>
+[[gnu::always_inline]] inline void samples_with(const double *re, const double *im, int m,
+                                                double step, int count, double *y, int len) {
+  constexpr int lanes = K * kWidth<V>;
+  double alpha[lanes], beta[lanes], c[lanes], s[lanes];
+  for (int t = 1; t < count; t += lanes) {
+    const int used = count - t < lanes ? count - t : lanes;
+    rotations_for(t, used, lanes, step, alpha, beta);
+    sample_block<V, K>(re, im, m, alpha, beta, c, s);
+    for (int j = 0; j < used; ++j) {
+      y[t + j] = c[j];
+      y[len - (t + j)] = s[j];
+    }
+  }
+}
+
+// Lanes per block: enough independent recurrences to cover the latency of
+// one step, few enough to stay in registers (measured at n = 99: the AVX2
+// sums at 16 lanes, the samples, with two more running values, at 12).
+constexpr int kSse2Vectors = 4;        // 8 lanes
+constexpr int kAvx2Vectors = 4;        // 16 lanes
+constexpr int kAvx2SampleVectors = 3;  // 12 lanes
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void frequencies_avx2(const double *x, int n, double step,
+                                                      int count, double *out_re,
+                                                      double *out_im) {
+  frequencies_with<vec4, kAvx2Vectors>(x, n, step, count, out_re, out_im);
+}
+__attribute__((target("avx2"))) void samples_avx2(const double *re, const double *im, int m,
+                                                  double step, int count, double *y, int len) {
+  samples_with<vec4, kAvx2SampleVectors>(re, im, m, step, count, y, len);
+}
+bool have_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#else
+void frequencies_avx2(const double *x, int n, double step, int count, double *out_re,
+                      double *out_im) {
+  frequencies_with<vec2, kSse2Vectors>(x, n, step, count, out_re, out_im);
+}
+void samples_avx2(const double *re, const double *im, int m, double step, int count, double *y,
+                  int len) {
+  samples_with<vec2, kSse2Vectors>(re, im, m, step, count, y, len);
+}
+bool have_avx2() { return false; }
+#endif
 
 }  // namespace
 
@@ -113,58 +258,48 @@ void idft_single_sample(const double *re, const double *im, int m, double theta,
   *out_s = *out_s + *out_s;
 }
 
+void dft_frequencies_sse2(const double *x, int n, double step, int count, double *out_re,
+                          double *out_im) {
+  if (n < 1) {  // the single form's empty sum
+    for (int k = 0; k < count; ++k)
+      dft_single_frequency(x, n, static_cast<double>(k) * step, &out_re[k], &out_im[k]);
+    return;
+  }
+  frequencies_with<vec2, kSse2Vectors>(x, n, step, count, out_re, out_im);
+}
+
+void idft_samples_sse2(const double *re, const double *im, int m, double step, int count,
+                       double *y, int len) {
+  if (m < 1) {  // the single form's empty sums
+    for (int t = 1; t < count; ++t)
+      idft_single_sample(re, im, m, static_cast<double>(t) * step, &y[t], &y[len - t]);
+    return;
+  }
+  samples_with<vec2, kSse2Vectors>(re, im, m, step, count, y, len);
+}
+
 void dft_frequencies(const double *x, int n, double step, int count, double *out_re,
                      double *out_im) {
-  int k = 0;
-  if (n >= 1) {
-    for (; k + kSide <= count; k += kSide) {
-      side8 alpha, beta;
-      rotations_for(k, step, &alpha, &beta);
-      side8 a = broadcast(x[n - 1]);
-      side8 b = broadcast(0.0);
-      for (int i = 2; i <= n; ++i) {
-        const side8 a_next = ((a + alpha * a) - beta * b) + broadcast(x[n - i]);
-        const side8 b_next = b + (alpha * b + beta * a);
-        a = a_next;
-        b = b_next;
-      }
-      std::memcpy(out_re + k, &a, sizeof a);
-      std::memcpy(out_im + k, &b, sizeof b);
-    }
+  if (n < 1) {  // the single form's empty sum
+    for (int k = 0; k < count; ++k)
+      dft_single_frequency(x, n, static_cast<double>(k) * step, &out_re[k], &out_im[k]);
+    return;
   }
-  for (; k < count; ++k)
-    dft_single_frequency(x, n, static_cast<double>(k) * step, &out_re[k], &out_im[k]);
+  if (have_avx2())
+    frequencies_avx2(x, n, step, count, out_re, out_im);
+  else
+    dft_frequencies_sse2(x, n, step, count, out_re, out_im);
 }
 
 void idft_samples(const double *re, const double *im, int m, double step, int count,
                   double *y, int len) {
-  int t = 1;
-  if (m >= 1) {
-    for (; t + kSide <= count; t += kSide) {
-      side8 alpha, beta;
-      rotations_for(t, step, &alpha, &beta);
-      // The running sums stay in registers: a double stored and reloaded
-      // is the same double.
-      side8 sum_c = broadcast(re[0]);
-      side8 sum_s = broadcast(0.0);
-      side8 c = broadcast(1.0) + alpha;
-      side8 sn = beta;
-      for (int k = 1; k < m; ++k) {
-        sum_c = sum_c + broadcast(re[k]) * c;
-        sum_s = sum_s + broadcast(im[k]) * sn;
-        const side8 c_next = (c + alpha * c) - beta * sn;
-        const side8 sn_next = (sn + beta * c) + alpha * sn;
-        c = c_next;
-        sn = sn_next;
-      }
-      sum_c = sum_c + sum_c;
-      sum_s = sum_s + sum_s;
-      for (int j = 0; j < kSide; ++j) {
-        y[t + j] = sum_c[j];
-        y[len - (t + j)] = sum_s[j];
-      }
-    }
+  if (m < 1) {  // the single form's empty sums
+    for (int t = 1; t < count; ++t)
+      idft_single_sample(re, im, m, static_cast<double>(t) * step, &y[t], &y[len - t]);
+    return;
   }
-  for (; t < count; ++t)
-    idft_single_sample(re, im, m, static_cast<double>(t) * step, &y[t], &y[len - t]);
+  if (have_avx2())
+    samples_avx2(re, im, m, step, count, y, len);
+  else
+    idft_samples_sse2(re, im, m, step, count, y, len);
 }

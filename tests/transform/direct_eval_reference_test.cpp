@@ -1,7 +1,8 @@
 // The direct evaluators against their frozen straightforward copies, bit for
 // bit: every angle the entries' direct methods use (all frequencies of every
 // length below 100, and some beyond), odd angles, random and special values.
-// A regrouped recurrence step or a reordered sum changes bits here.
+// A regrouped recurrence step or a reordered sum changes bits here. The
+// batch forms, which the entries call, are held to the single forms.
 #include "transform/direct_eval.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,82 @@ TEST_P(DirectEvalPinTest, SingleSampleAsStraightforward) {
       reference::idft_single_sample(re.data(), im.data(), m, theta, &want[0], &want[1]);
       ASSERT_TRUE(reference::same_bits("(c, s)", got, want, 2, nan_alike))
           << "m = " << m << ", theta = " << theta;
+    }
+  }
+}
+
+// The batch forms, both the path this CPU takes and the SSE2 path, against
+// the frozen single forms called in a loop: every count the entries pass
+// (n/2 + 1 frequencies, samples 1 .. n/2), and counts that leave a block
+// partly idle or span several blocks. A lane that leaks into another, an
+// idle lane whose result is kept, or a block that starts at the wrong angle
+// changes bits here.
+using FrequenciesFn = void (*)(const double *, int, double, int, double *, double *);
+using SamplesFn = void (*)(const double *, const double *, int, double, int, double *, int);
+
+struct BatchPath {
+  const char *why;
+  FrequenciesFn frequencies;
+  SamplesFn samples;
+};
+
+const BatchPath kBatchPaths[] = {
+    {"dispatched", dft_frequencies, idft_samples},
+    {"sse2", dft_frequencies_sse2, idft_samples_sse2},
+};
+
+std::vector<int> batch_counts(int n) {
+  std::vector<int> out = {n / 2 + 1};
+  for (int c : {1, 2, 9, 17, 33}) {
+    if (c != n / 2 + 1) out.push_back(c);
+  }
+  return out;
+}
+
+TEST_P(DirectEvalPinTest, BatchFrequenciesAsSingleForms) {
+  const PinRow &row = GetParam();
+  const bool nan_alike = support::may_give_nan(row.kind);
+  for (const BatchPath &path : kBatchPaths) {
+    for (int n : lengths()) {
+      const std::vector<double> x = support::input_values(row.kind, n, 400 + n);
+      const double d = kTwoPi / static_cast<double>(n);
+      for (int count : batch_counts(n)) {
+        std::vector<double> got_re(count, 1.5), got_im(count, 1.5);
+        std::vector<double> want_re(count), want_im(count);
+        path.frequencies(x.data(), n, d, count, got_re.data(), got_im.data());
+        for (int k = 0; k < count; ++k)
+          reference::dft_single_frequency(x.data(), n, static_cast<double>(k) * d, &want_re[k],
+                                          &want_im[k]);
+        ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), count, nan_alike))
+            << path.why << ", n = " << n << ", count = " << count;
+        ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), count, nan_alike))
+            << path.why << ", n = " << n << ", count = " << count;
+      }
+    }
+  }
+}
+
+// y of length len = 2 count - 1 as the entry lays it out; y[0] is not
+// written by the batch and must keep its value.
+TEST_P(DirectEvalPinTest, BatchSamplesAsSingleForms) {
+  const PinRow &row = GetParam();
+  const bool nan_alike = support::may_give_nan(row.kind);
+  for (const BatchPath &path : kBatchPaths) {
+    for (int n : lengths()) {
+      const int m = (n + 1) / 2;
+      const std::vector<double> re = support::input_values(row.kind, m, 500 + n);
+      const std::vector<double> im = support::input_values(row.kind, m, 600 + n);
+      const double d = kTwoPi / static_cast<double>(n);
+      for (int count : batch_counts(n)) {
+        const int len = 2 * count - 1;
+        std::vector<double> got(len, 1.5), want(len, 1.5);
+        path.samples(re.data(), im.data(), m, d, count, got.data(), len);
+        for (int t = 1; t < count; ++t)
+          reference::idft_single_sample(re.data(), im.data(), m, static_cast<double>(t) * d,
+                                        &want[t], &want[len - t]);
+        ASSERT_TRUE(reference::same_bits("y", got.data(), want.data(), len, nan_alike))
+            << path.why << ", m = " << m << ", count = " << count;
+      }
     }
   }
 }
