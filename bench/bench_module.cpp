@@ -18,11 +18,12 @@ namespace {
 // An interpreter keeps its heap's pages from call to call; the C library's
 // allocator would instead map every block of a large transform afresh and
 // return it on release, so that page faults on the host's argument copy,
-// result and scratch block took a third of a call at 2^20. Blocks up to
-// 32 MB (the largest threshold glibc takes; the scratch block of 10^6
-// points) come from the heap here, and the heap keeps what is freed.
+// result and scratch block took a third of a call at 2^20. Here every block
+// comes from the heap (no block is mapped on its own: a mapping threshold
+// could not help, since glibc takes none above 32 MB, and the scratch block
+// of 10^6 points is 32 MB and a header), and the heap keeps what is freed.
 const bool kHeapKeepsPages = [] {
-  return mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
+  return mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 }();
 
 // One open host for the whole run (opening loads the module); null when the
