@@ -33,43 +33,39 @@ inline double chirp_angle(int i, int n) {
   return (kPi * di) * di / static_cast<double>(n);
 }
 
-}  // namespace
-
-int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, int m,
-               int direction) {
-  return chirpz_dft_beside(re, im, work_re, work_im, n, m, direction,
-                           fft_side_chain{nullptr, nullptr, 0});
-}
-
-int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, int n, int m,
-                      int direction, fft_side_chain side) {
-  // A length below 1, or an m too short to hold the convolution without
-  // wrapping onto itself (m < 2n - 1), would write outside arrays of m
-  // doubles; refuse before touching anything, with the code fft_pow2 would
-  // give a bad m (1 below 2, -1 otherwise). The callers always pass m >= 2n.
+// 0 when chirpz_dft takes the lengths; otherwise the code it refuses them
+// with. A length below 1, or an m too short to hold the convolution without
+// wrapping onto itself (m < 2n - 1), would write outside arrays of m
+// doubles; such a call is refused before anything is touched, with the code
+// fft_pow2 would give a bad m (1 below 2, -1 otherwise). The callers always
+// pass m >= 2n.
+int refusal(int n, int m) {
   if (n < 1 || static_cast<int64_t>(m) < 2 * static_cast<int64_t>(n) - 1) {
     return m < 2 ? kTooShort : kUnusableLength;
   }
-  const bool inverse = direction < 0;
+  return kOk;
+}
 
-  // Premultiply by the chirp (its conjugate for the inverse) and keep the
-  // chirp in the working arrays as the first half of the filter.
-  for (int i = 0; i < n; ++i) {
-    const double theta = chirp_angle(i, n);
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
-    work_re[i] = c;
-    work_im[i] = s;
-    const double a = re[i];
-    const double b = im[i];
-    if (!inverse) {
-      re[i] = a * c - b * s;
-      im[i] = a * s + b * c;
-    } else {
-      re[i] = a * c + b * s;
-      im[i] = b * c - a * s;
-    }
+// Index i of the input times the chirp (c, s), or its conjugate for the
+// inverse.
+[[gnu::always_inline]] inline void premultiply(double *re, double *im, int i, double c, double s,
+                                               bool inverse) {
+  const double a = re[i];
+  const double b = im[i];
+  if (!inverse) {
+    re[i] = a * c - b * s;
+    im[i] = a * s + b * c;
+  } else {
+    re[i] = a * c + b * s;
+    im[i] = b * c - a * s;
   }
+}
+
+// Everything after the premultiply: re/im[0 .. n) hold the premultiplied
+// input and work_re/work_im[0 .. n) the chirp. The caller's recurrence, if
+// any, runs beside the filter's transform.
+int convolve_and_postmultiply(double *re, double *im, double *work_re, double *work_im, int n,
+                              int m, bool inverse, fft_side_chain side) {
   // Zero padding up to m.
   for (int i = n; i < m; ++i) {
     re[i] = 0.0;
@@ -119,4 +115,51 @@ int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, 
     im[i] = (b * c + a * s) / dm;
   }
   return kOk;
+}
+
+}  // namespace
+
+int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, int m,
+               int direction) {
+  return chirpz_dft_beside(re, im, work_re, work_im, n, m, direction,
+                           fft_side_chain{nullptr, nullptr, 0});
+}
+
+int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, int n, int m,
+                      int direction, fft_side_chain side) {
+  const int refused = refusal(n, m);
+  if (refused != kOk) return refused;
+  const bool inverse = direction < 0;
+
+  // Premultiply by the chirp (its conjugate for the inverse) and keep the
+  // chirp in the working arrays as the first half of the filter.
+  for (int i = 0; i < n; ++i) {
+    const double theta = chirp_angle(i, n);
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    work_re[i] = c;
+    work_im[i] = s;
+    premultiply(re, im, i, c, s, inverse);
+  }
+  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side);
+}
+
+void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side) {
+  int left = side.step != nullptr ? side.steps : 0;
+  for (int i = 0; i < n; ++i) {
+    const double theta = chirp_angle(i, n);
+    work_re[i] = std::cos(theta);
+    work_im[i] = std::sin(theta);
+    if (left > 0) left = side.step(side.state) ? left - 1 : 0;
+  }
+}
+
+int chirpz_dft_with_chirp(double *re, double *im, double *work_re, double *work_im, int n,
+                          int m, int direction) {
+  const int refused = refusal(n, m);
+  if (refused != kOk) return refused;
+  const bool inverse = direction < 0;
+  for (int i = 0; i < n; ++i) premultiply(re, im, i, work_re[i], work_im[i], inverse);
+  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse,
+                                   fft_side_chain{nullptr, nullptr, 0});
 }

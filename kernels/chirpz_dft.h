@@ -22,3 +22,14 @@
 // fft_pow2_beside; the results are chirpz_dft's bits.
 [[nodiscard]] int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im,
                                     int n, int m, int direction, fft_side_chain side);
+
+// chirpz_dft in two parts, so that a caller can change its input after the
+// chirp's sines and cosines are known: chirpz_chirp writes the chirp of
+// length n (the same calls chirpz_dft makes first) into work_re/work_im
+// [0 .. n), and advances the caller's recurrence a step per index beside
+// them (steps left over are the caller's). chirpz_dft_with_chirp then takes
+// that chirp from the working arrays instead of computing it; together they
+// give chirpz_dft's bits, codes and refusals.
+void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side);
+[[nodiscard]] int chirpz_dft_with_chirp(double *re, double *im, double *work_re,
+                                        double *work_im, int n, int m, int direction);

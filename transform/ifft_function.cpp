@@ -56,10 +56,18 @@ int32_t transform_inverse(int n, const transform_call &s) {
       if (half > 1 && fft_pow2(s.re, s.im, half, -1) != 0)  // length 1: the identity
         return KELI_STATUS_INVERSE_KERNEL;
       break;
-    case kMethodEven:
-      real_split_merge(s.re, s.im, half, -1);
-      rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1);
+    case kMethodEven: {
+      // The merge's rotations depend only on the length: they run beside the
+      // chirp's sines and cosines, before the merge needs them; the chirp
+      // then multiplies the merged sequence.
+      split_rotations rotations;
+      split_rotations_begin(&rotations, half, -1);
+      chirpz_chirp(s.work_re, s.work_im, half,
+                   fft_side_chain{split_rotations_step, &rotations, rotations.steps});
+      real_split_merge_ahead(s.re, s.im, half, -1, &rotations);
+      rc = chirpz_dft_with_chirp(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1);
       break;
+    }
     case kMethodOdd:
       // Complete the spectrum by conjugate symmetry, then one full transform.
       for (int k = np; k < n; ++k) {

@@ -79,6 +79,55 @@ TEST_P(ChirpzPinTest, SameBitsAsStraightforwardKernel) {
   }
 }
 
+// The two-part form (the chirp first, with a caller's recurrence stepped
+// beside it, then the transform taking the chirp from the working arrays)
+// against the frozen kernel: a part that evaluates the chirp differently,
+// loses an index, or lets the caller's steps touch the arrays changes bits.
+// The even lengths the "IFFT" entry runs this way and a few others.
+const Lengths kTwoPartLengths[] = {{1, 2}, {3, 8}, {50, 128}, {101, 256}, {500, 1024}, {5000, 16384}};
+
+// A caller's recurrence that only counts its steps.
+struct Counter {
+  int taken = 0;
+};
+bool count_step(void *state) {
+  ++static_cast<Counter *>(state)->taken;
+  return true;
+}
+
+TEST_P(ChirpzPinTest, TwoPartsSameBitsAsStraightforwardKernel) {
+  const PinRow &row = GetParam();
+  const bool nan_alike = support::may_give_nan(row.kind);
+  for (const Lengths &l : kTwoPartLengths) {
+    std::vector<double> re = support::random_values(l.m, 3100 + l.n);
+    std::vector<double> im = support::random_values(l.m, 4100 + l.n);
+    const std::vector<double> x_re = support::input_values(row.kind, l.n, 5100 + l.n);
+    const std::vector<double> x_im = support::input_values(row.kind, l.n, 6100 + l.n);
+    std::copy(x_re.begin(), x_re.end(), re.begin());
+    std::copy(x_im.begin(), x_im.end(), im.begin());
+    std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
+    std::vector<double> got_wr = support::random_values(l.m, 7100 + l.n), got_wi = got_wr;
+    std::vector<double> want_wr = got_wr, want_wi = got_wr;
+
+    Counter counter;
+    const int steps = l.n / 2 + 1;  // fewer than the indices, as the merge's
+    chirpz_chirp(got_wr.data(), got_wi.data(), l.n, fft_side_chain{count_step, &counter, steps});
+    EXPECT_EQ(counter.taken, steps) << "n = " << l.n;
+    ASSERT_EQ(chirpz_dft_with_chirp(got_re.data(), got_im.data(), got_wr.data(), got_wi.data(),
+                                    l.n, l.m, row.direction),
+              0)
+        << "n = " << l.n << ", m = " << l.m;
+    ASSERT_EQ(reference::chirpz_dft(want_re.data(), want_im.data(), want_wr.data(),
+                                    want_wi.data(), l.n, l.m, row.direction),
+              0);
+
+    ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), l.n, nan_alike))
+        << "n = " << l.n << ", m = " << l.m;
+    ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), l.n, nan_alike))
+        << "n = " << l.n << ", m = " << l.m;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, ChirpzPinTest, testing::ValuesIn(reference::pin_rows("forward", "inverse")),
                          reference::pin_row_name);
 

@@ -218,16 +218,21 @@ TEST_P(ChirpzPreconditionTest, RefusedWithArraysUntouched) {
   const std::vector<double> re0 = support::random_values(size, 90);
   const std::vector<double> im0 = support::random_values(size, 91);
   const std::vector<double> w0 = support::random_values(size, 92);
-  for (int direction : {1, -1}) {
-    std::vector<double> re = re0, im = im0, work_re = w0, work_im = w0;
-    EXPECT_EQ(
-        chirpz_dft(re.data(), im.data(), work_re.data(), work_im.data(), row.n, row.m, direction),
-        row.rc);
-    for (size_t i = 0; i < size; ++i) {
-      ASSERT_EQ(bits(re[i]), bits(re0[i])) << "re[" << i << "]";
-      ASSERT_EQ(bits(im[i]), bits(im0[i])) << "im[" << i << "]";
-      ASSERT_EQ(bits(work_re[i]), bits(w0[i])) << "work_re[" << i << "]";
-      ASSERT_EQ(bits(work_im[i]), bits(w0[i])) << "work_im[" << i << "]";
+  // The second part of the two-part form refuses alike.
+  for (bool two_part : {false, true}) {
+    for (int direction : {1, -1}) {
+      std::vector<double> re = re0, im = im0, work_re = w0, work_im = w0;
+      const int rc = two_part ? chirpz_dft_with_chirp(re.data(), im.data(), work_re.data(),
+                                                      work_im.data(), row.n, row.m, direction)
+                              : chirpz_dft(re.data(), im.data(), work_re.data(), work_im.data(),
+                                           row.n, row.m, direction);
+      EXPECT_EQ(rc, row.rc) << (two_part ? "two parts" : "chirpz_dft");
+      for (size_t i = 0; i < size; ++i) {
+        ASSERT_EQ(bits(re[i]), bits(re0[i])) << "re[" << i << "]";
+        ASSERT_EQ(bits(im[i]), bits(im0[i])) << "im[" << i << "]";
+        ASSERT_EQ(bits(work_re[i]), bits(w0[i])) << "work_re[" << i << "]";
+        ASSERT_EQ(bits(work_im[i]), bits(w0[i])) << "work_im[" << i << "]";
+      }
     }
   }
 }
