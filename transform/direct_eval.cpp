@@ -280,12 +280,7 @@ void idft_samples_sse2(const double *re, const double *im, int m, double step, i
 
 void dft_frequencies(const double *x, int n, double step, int count, double *out_re,
                      double *out_im) {
-  if (n < 1) {  // the single form's empty sum
-    for (int k = 0; k < count; ++k)
-      dft_single_frequency(x, n, static_cast<double>(k) * step, &out_re[k], &out_im[k]);
-    return;
-  }
-  if (have_avx2())
+  if (n >= 1 && have_avx2())
     frequencies_avx2(x, n, step, count, out_re, out_im);
   else
     dft_frequencies_sse2(x, n, step, count, out_re, out_im);
@@ -293,12 +288,7 @@ void dft_frequencies(const double *x, int n, double step, int count, double *out
 
 void idft_samples(const double *re, const double *im, int m, double step, int count,
                   double *y, int len) {
-  if (m < 1) {  // the single form's empty sums
-    for (int t = 1; t < count; ++t)
-      idft_single_sample(re, im, m, static_cast<double>(t) * step, &y[t], &y[len - t]);
-    return;
-  }
-  if (have_avx2())
+  if (m >= 1 && have_avx2())
     samples_avx2(re, im, m, step, count, y, len);
   else
     idft_samples_sse2(re, im, m, step, count, y, len);

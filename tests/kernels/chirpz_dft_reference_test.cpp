@@ -45,37 +45,44 @@ class ChirpzPinTest : public testing::TestWithParam<PinRow> {};
 
 // re/im beyond n and the working arrays start with leftovers, as in a reused
 // scratch block: the results must not depend on them. Only re/im[0 .. n) are
-// the kernel's output; the rest holds intermediate values.
+// the kernel's output; the rest holds intermediate values. `run` is the
+// kernel under test, called as chirpz_dft.
+template <class Run>
+void expect_frozen_bits(const PinRow &row, const Lengths &l, Run run) {
+  const bool nan_alike = support::may_give_nan(row.kind);
+  std::vector<double> re = support::random_values(l.m, 3000 + l.n);
+  std::vector<double> im = support::random_values(l.m, 4000 + l.n);
+  const std::vector<double> x_re = support::input_values(row.kind, l.n, 5000 + l.n);
+  const std::vector<double> x_im = support::input_values(row.kind, l.n, 6000 + l.n);
+  std::copy(x_re.begin(), x_re.end(), re.begin());
+  std::copy(x_im.begin(), x_im.end(), im.begin());
+  std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
+  std::vector<double> got_wr = support::random_values(l.m, 7000 + l.n), got_wi = got_wr;
+  std::vector<double> want_wr = got_wr, want_wi = got_wr;
+
+  ASSERT_EQ(run(got_re.data(), got_im.data(), got_wr.data(), got_wi.data(), l.n, l.m,
+                row.direction),
+            0)
+      << "n = " << l.n << ", m = " << l.m;
+  ASSERT_EQ(reference::chirpz_dft(want_re.data(), want_im.data(), want_wr.data(),
+                                  want_wi.data(), l.n, l.m, row.direction),
+            0);
+
+  ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), l.n, nan_alike))
+      << "n = " << l.n << ", m = " << l.m;
+  ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), l.n, nan_alike))
+      << "n = " << l.n << ", m = " << l.m;
+}
+
 TEST_P(ChirpzPinTest, SameBitsAsStraightforwardKernel) {
   const PinRow &row = GetParam();
-  const bool nan_alike = support::may_give_nan(row.kind);
   std::vector<Lengths> lengths(std::begin(kSpecialLengths), std::end(kSpecialLengths));
   if (row.kind == InputKind::random) {
     lengths.assign(std::begin(kRandomLengths), std::end(kRandomLengths));
   }
   for (const Lengths &l : lengths) {
-    std::vector<double> re = support::random_values(l.m, 3000 + l.n);
-    std::vector<double> im = support::random_values(l.m, 4000 + l.n);
-    const std::vector<double> x_re = support::input_values(row.kind, l.n, 5000 + l.n);
-    const std::vector<double> x_im = support::input_values(row.kind, l.n, 6000 + l.n);
-    std::copy(x_re.begin(), x_re.end(), re.begin());
-    std::copy(x_im.begin(), x_im.end(), im.begin());
-    std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
-    std::vector<double> got_wr = support::random_values(l.m, 7000 + l.n), got_wi = got_wr;
-    std::vector<double> want_wr = got_wr, want_wi = got_wr;
-
-    ASSERT_EQ(chirpz_dft(got_re.data(), got_im.data(), got_wr.data(), got_wi.data(), l.n, l.m,
-                         row.direction),
-              0)
-        << "n = " << l.n << ", m = " << l.m;
-    ASSERT_EQ(reference::chirpz_dft(want_re.data(), want_im.data(), want_wr.data(),
-                                    want_wi.data(), l.n, l.m, row.direction),
-              0);
-
-    ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), l.n, nan_alike))
-        << "n = " << l.n << ", m = " << l.m;
-    ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), l.n, nan_alike))
-        << "n = " << l.n << ", m = " << l.m;
+    expect_frozen_bits(row, l, chirpz_dft);
+    if (testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -97,34 +104,16 @@ bool count_step(void *state) {
 
 TEST_P(ChirpzPinTest, TwoPartsSameBitsAsStraightforwardKernel) {
   const PinRow &row = GetParam();
-  const bool nan_alike = support::may_give_nan(row.kind);
   for (const Lengths &l : kTwoPartLengths) {
-    std::vector<double> re = support::random_values(l.m, 3100 + l.n);
-    std::vector<double> im = support::random_values(l.m, 4100 + l.n);
-    const std::vector<double> x_re = support::input_values(row.kind, l.n, 5100 + l.n);
-    const std::vector<double> x_im = support::input_values(row.kind, l.n, 6100 + l.n);
-    std::copy(x_re.begin(), x_re.end(), re.begin());
-    std::copy(x_im.begin(), x_im.end(), im.begin());
-    std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
-    std::vector<double> got_wr = support::random_values(l.m, 7100 + l.n), got_wi = got_wr;
-    std::vector<double> want_wr = got_wr, want_wi = got_wr;
-
     Counter counter;
     const int steps = l.n / 2 + 1;  // fewer than the indices, as the merge's
-    chirpz_chirp(got_wr.data(), got_wi.data(), l.n, fft_side_chain{count_step, &counter, steps});
+    expect_frozen_bits(row, l,
+                       [&](double *re, double *im, double *wr, double *wi, int n, int m, int d) {
+                         chirpz_chirp(wr, wi, n, fft_side_chain{count_step, &counter, steps});
+                         return chirpz_dft_with_chirp(re, im, wr, wi, n, m, d);
+                       });
+    if (testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(counter.taken, steps) << "n = " << l.n;
-    ASSERT_EQ(chirpz_dft_with_chirp(got_re.data(), got_im.data(), got_wr.data(), got_wi.data(),
-                                    l.n, l.m, row.direction),
-              0)
-        << "n = " << l.n << ", m = " << l.m;
-    ASSERT_EQ(reference::chirpz_dft(want_re.data(), want_im.data(), want_wr.data(),
-                                    want_wi.data(), l.n, l.m, row.direction),
-              0);
-
-    ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), l.n, nan_alike))
-        << "n = " << l.n << ", m = " << l.m;
-    ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), l.n, nan_alike))
-        << "n = " << l.n << ", m = " << l.m;
   }
 }
 
