@@ -1,0 +1,21 @@
+// Mixed-radix digit reversal: the reordering that ends fft_pow2.
+//
+// After fft_pow2's passes the element of frequency k stands at position
+// rev(k), the reversal of k's digits written with the pass factors. The
+// factor list is a palindrome of 4s and 2s, so rev is its own inverse and
+// the reordering exchanges the pairs (p, rev p).
+//
+// Contract: for every p in [0, n), re[p] and im[p] move to position rev(p).
+//   Values are only moved, never computed: each keeps its bits. f[0 .. count)
+//   is fft_factor's list for n (n a power of two, 2 <= n <= 2^30).
+// Cost: n loads and n stores per array; under 1 KB of stack; no heap; SSE2,
+//   or AVX2 where the CPU has it.
+#pragma once
+
+#include <cstdint>
+
+// The digits of `value` written with the factors f[0 .. count) (f[0] most
+// significant, each 2 or 4), in reverse order.
+[[nodiscard]] int reverse_digits(int value, const int32_t *f, int count);
+
+void digit_reversal(double *re, double *im, int n, const int32_t *f, int count);
