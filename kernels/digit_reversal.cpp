@@ -183,6 +183,10 @@ int reverse_digits(int value, const int32_t *f, int count) {
 }
 
 void digit_reversal(double *re, double *im, int n, const int32_t *f, int count) {
+  digit_reversal_on(re, im, n, f, count, have_avx2() ? kReversalAvx2 : kReversalSse2);
+}
+
+void digit_reversal_on(double *re, double *im, int n, const int32_t *f, int count, int path) {
   tiling t;
   int k = 0;
   t.T = 1;
@@ -193,7 +197,7 @@ void digit_reversal(double *re, double *im, int n, const int32_t *f, int count) 
   for (int i = 0; i < t.T; ++i) t.row[i] = reverse_digits(i, f + count - k, k) * R;
   t.f_mid = f + k;
   t.count_mid = count - 2 * k;
-  if (t.T >= 4 && have_avx2())
+  if (t.T >= 4 && path == kReversalAvx2 && have_avx2())
     both_arrays_avx2(re, im, t);
   else
     both_arrays_sse2(re, im, t);

@@ -19,3 +19,10 @@
 [[nodiscard]] int reverse_digits(int value, const int32_t *f, int count);
 
 void digit_reversal(double *re, double *im, int n, const int32_t *f, int count);
+
+// Vector paths of digit_reversal: the CPU picks one, the tests run each.
+constexpr int kReversalSse2 = 2;  // blocks of 2 x 2, any x86 with SSE2
+constexpr int kReversalAvx2 = 4;  // blocks of 4 x 4 (SSE2 on a CPU without AVX2)
+
+// digit_reversal on the given path (same result on every path).
+void digit_reversal_on(double *re, double *im, int n, const int32_t *f, int count, int path);

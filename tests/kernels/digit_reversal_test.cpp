@@ -1,9 +1,10 @@
 // The digit reversal alone, against a plain digit-by-digit reversal written
 // here: after the call, position q holds what position rev(q) held, every
 // bit of it. The whole-transform tests see the permutation only through
-// transforms up to 2^20 on 16-byte aligned arrays; these rows add longer
-// factor lists, arrays that start mid-vector, and NaN payloads and signed
-// zeros that only a pure move keeps.
+// transforms up to 2^20 on 16-byte aligned arrays, and only on the vector
+// path of the CPU they run on; these rows add longer factor lists, arrays
+// that start mid-vector, both paths (SSE2 and AVX2), and NaN payloads and
+// signed zeros that only a pure move keeps.
 #include "kernels/digit_reversal.h"
 
 #include <gtest/gtest.h>
@@ -59,20 +60,22 @@ TEST_P(DigitReversalTest, EveryPositionReceivesItsReversedPosition) {
   ASSERT_GT(count, 0);
   // offset 1: the arrays start 8 bytes past a vector boundary.
   for (int offset : {0, 1}) {
-    std::vector<double> re_store(n + 1), im_store(n + 1);
-    double *re = re_store.data() + offset;
-    double *im = im_store.data() + offset;
-    for (int64_t p = 0; p < n; ++p) {
-      re[p] = re_before(p);
-      im[p] = im_before(p);
-    }
-    digit_reversal(re, im, n, f, count);
-    for (int64_t q = 0; q < n; ++q) {
-      const int64_t from = reversed(q, f, count);
-      ASSERT_EQ(support::bits(re[q]), support::bits(re_before(from)))
-          << "re at " << q << ", offset " << offset;
-      ASSERT_EQ(support::bits(im[q]), support::bits(im_before(from)))
-          << "im at " << q << ", offset " << offset;
+    for (int path : {kReversalSse2, kReversalAvx2}) {
+      std::vector<double> re_store(n + 1), im_store(n + 1);
+      double *re = re_store.data() + offset;
+      double *im = im_store.data() + offset;
+      for (int64_t p = 0; p < n; ++p) {
+        re[p] = re_before(p);
+        im[p] = im_before(p);
+      }
+      digit_reversal_on(re, im, n, f, count, path);
+      for (int64_t q = 0; q < n; ++q) {
+        const int64_t from = reversed(q, f, count);
+        ASSERT_EQ(support::bits(re[q]), support::bits(re_before(from)))
+            << "re at " << q << ", offset " << offset << ", path " << path;
+        ASSERT_EQ(support::bits(im[q]), support::bits(im_before(from)))
+            << "im at " << q << ", offset " << offset << ", path " << path;
+      }
     }
   }
 }
