@@ -14,11 +14,12 @@
 // leaves a plain transpose:
 //   tile b, row rho(j), column i  <->  tile a, row rho(i), column j.
 //
-// Order of work (each choice measured; moving a value never changes it, so
-// any order gives the same bits):
+// Order of work (moving a value never changes it, so any order gives the
+// same bits):
 //  - One array at a time, re then im: the rows of a tile are a power of two
 //    apart, so from n = 2^13 on every row of a tile falls into the same L1
-//    cache sets; the tiles of both arrays at once would need twice the ways.
+//    cache sets; the tiles of both arrays at once would need twice the ways
+//    (measured: both arrays pair by pair take 5% longer from 2^13 on).
 //  - Middle values in increasing order, each pair of tiles once (from its
 //    smaller middle value); a tile that is its own partner is transposed in
 //    place.
@@ -28,14 +29,17 @@
 //    row), and inside a group along diagonals, so that consecutive blocks
 //    neither load nor store the columns of the previous one: the rows of a
 //    tile share their address bits below 4 KB, and a load that matches a
-//    pending store in those bits waits for it.
+//    pending store in those bits waits for it (measured: row by row takes
+//    15 to 25% longer from 2^13 on).
 //  - Stores are 16 bytes wide even with AVX2: the arrays are 16-byte aligned
 //    but rarely 32-byte aligned, and a 32-byte store across two cache lines
-//    costs more than two that stay inside one (measured: 25% of the time
-//    from 2^13 on, nothing below).
-// Tried and dropped: prefetching the next pair's rows (no gain up to 2^20),
-// a stack copy of whole tiles (more misses: 16 rows of a tile per cache
-// set), 4 x 4 tiles for long arrays (slower at 2^20).
+//    costs more than two that stay inside one (a sixth of the time from
+//    2^13 on, about the same below).
+// What is left above 2^12 is the layout: the same code on rows padded off
+// the power of two runs 2.5 times faster. Tried without gain: prefetching
+// the next pair's rows, copying whole tiles through a stack buffer (16 rows
+// of a tile per cache set do not stay), 4 x 4 tiles for long arrays, 2 x 2
+// blocks grouped along the cache lines of unaligned arrays.
 #include "kernels/digit_reversal.h"
 
 namespace {

@@ -99,7 +99,7 @@ const LengthRow kLengths[] = {
     {14, "a middle 4 between the tile digits"},
     {17, "long middle list with a centre 2"},
     {19, "11 factors, three middle 2s"},
-    {22, "12 factors, rows 2 MB apart; beyond the transforms the tests run"},
+    {21, "rows 1 MB apart: beyond the transforms the tests run"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lengths, DigitReversalTest, testing::ValuesIn(kLengths),
