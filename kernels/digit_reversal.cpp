@@ -46,6 +46,11 @@ namespace {
 
 constexpr int kMaxTile = 16;  // rows of 16 doubles: two cache lines
 constexpr int kGroup = 8;     // columns of one cache line
+// Lengths that go in 4 x 4 blocks where the CPU has AVX2 (measured: from
+// 16 x 16 tiles on, until the two arrays outgrow a 2 MB L2; shorter and
+// longer arrays take 5 to 15% less time in 2 x 2 blocks).
+constexpr int kAvx2From = 1 << 8;
+constexpr int kAvx2Below = 1 << 18;
 
 typedef double vec2 __attribute__((vector_size(16)));
 typedef double vec4 __attribute__((vector_size(32)));
@@ -187,7 +192,8 @@ int reverse_digits(int value, const int32_t *f, int count) {
 }
 
 void digit_reversal(double *re, double *im, int n, const int32_t *f, int count) {
-  digit_reversal_on(re, im, n, f, count, have_avx2() ? kReversalAvx2 : kReversalSse2);
+  const bool wide = n >= kAvx2From && n < kAvx2Below && have_avx2();
+  digit_reversal_on(re, im, n, f, count, wide ? kReversalAvx2 : kReversalSse2);
 }
 
 void digit_reversal_on(double *re, double *im, int n, const int32_t *f, int count, int path) {

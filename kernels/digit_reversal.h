@@ -9,7 +9,7 @@
 //   Values are only moved, never computed: each keeps its bits. f[0 .. count)
 //   is fft_factor's list for n (n a power of two, 2 <= n <= 2^30).
 // Cost: n loads and n stores per array; under 1 KB of stack; no heap; SSE2,
-//   or AVX2 where the CPU has it.
+//   or AVX2 for the lengths where it pays and the CPU has it.
 #pragma once
 
 #include <cstdint>
