@@ -132,6 +132,19 @@ template <class V, int T>
   }
 }
 
+// The digits of `value` written with the factors f[0 .. count) (f[0] most
+// significant, each 2 or 4), in reverse order: the lowest digit of value has
+// the factor f[count - 1] and becomes the highest digit of the result.
+int reverse_digits(int value, const int32_t *f, int count) {
+  int r = 0;
+  for (int j = count - 1; j >= 0; --j) {  // every factor is 2 or 4
+    const int bits = f[j] == 4 ? 2 : 1;
+    r = (r << bits) | (value & (f[j] - 1));
+    value >>= bits;
+  }
+  return r;
+}
+
 struct tiling {
   int T, M;
   int row[kMaxTile];     // rho(i) R: offset of row i of a tile, in the order of the transpose
@@ -178,18 +191,6 @@ bool have_avx2() { return false; }
 #endif
 
 }  // namespace
-
-int reverse_digits(int value, const int32_t *f, int count) {
-  // The lowest digit of value has the factor f[count - 1] and becomes the
-  // highest digit of the result.
-  int r = 0;
-  for (int j = count - 1; j >= 0; --j) {  // every factor is 2 or 4
-    const int bits = f[j] == 4 ? 2 : 1;
-    r = (r << bits) | (value & (f[j] - 1));
-    value >>= bits;
-  }
-  return r;
-}
 
 void digit_reversal(double *re, double *im, int n, const int32_t *f, int count) {
   const bool wide = n >= kAvx2From && n < kAvx2Below && have_avx2();

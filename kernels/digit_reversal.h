@@ -14,10 +14,6 @@
 
 #include <cstdint>
 
-// The digits of `value` written with the factors f[0 .. count) (f[0] most
-// significant, each 2 or 4), in reverse order.
-[[nodiscard]] int reverse_digits(int value, const int32_t *f, int count);
-
 void digit_reversal(double *re, double *im, int n, const int32_t *f, int count);
 
 // Vector paths of digit_reversal: the CPU picks one, the tests run each.
