@@ -44,6 +44,7 @@
 // under 100 KB, within the module's 128 KB. No heap, nothing kept between
 // calls.
 #include "kernels/fft_pow2.h"
+#include "kernels/digit_reversal.h"
 #include "numeric/constants.h"
 
 #include <cmath>
@@ -670,90 +671,8 @@ bool have_avx2() { return false; }
 
 // ---- reordering -------------------------------------------------------------
 //
-// After the passes the element of frequency k stands at position rev(k), the
-// reversal of k's mixed-radix digits for the factor list (f0 the most
-// significant digit). The list is a palindrome, so rev is its own inverse and
-// the reordering is a set of swaps of pairs (p, rev p).
-//
-// Tiles: split a position into its top digits h (the first k factors, T
-// values), middle digits and bottom digits l (the last k factors, T values).
-// Then rev(h, mid, l) = (rev_lo(l), rev_mid(mid), rev_hi(h)): the T x T tile
-// of a middle value exchanges with the tile of the reversed middle value,
-// transposed. Both tiles are copied out row by row, then written back
-// exchanged; where the walk along p jumped across the whole array, a tile
-// touches T short rows once each.
-
-// Reverses the digits of `value` written with the factors f[0 .. count)
-// (f[0] most significant).
-int reverse_digits(int value, const int32_t *f, int count) {
-  int weight[kMaxFactors];
-  int w = 1;
-  for (int j = 0; j < count; ++j) {
-    weight[j] = w;
-    w *= f[j];
-  }
-  int r = 0;
-  for (int j = count - 1; j >= 0; --j) {  // every factor is 2 or 4
-    r += (value & (f[j] - 1)) * weight[j];
-    value >>= f[j] == 4 ? 2 : 1;
-  }
-  return r;
-}
-
-constexpr int kMaxTile = 16;  // rows of 16 doubles: two cache lines
-
-struct tile {
-  double re[kMaxTile * kMaxTile];
-  double im[kMaxTile * kMaxTile];
-};
-
-void tile_read(const double *re, const double *im, int start, int R, int T, tile *t) {
-  for (int h = 0; h < T; ++h) {
-    std::memcpy(t->re + h * T, re + h * R + start, T * sizeof(double));
-    std::memcpy(t->im + h * T, im + h * R + start, T * sizeof(double));
-  }
-}
-
-// Writes into the tile at `start` the values of the tile `from` that belong
-// there: position (h, l) receives from's (rev_lo[l], rev_hi[h]).
-void tile_write(double *re, double *im, int start, int R, int T, const tile &from,
-                const int *rev_hi, const int *rev_lo) {
-  for (int h = 0; h < T; ++h) {
-    double *row_re = re + h * R + start;
-    double *row_im = im + h * R + start;
-    for (int l = 0; l < T; ++l) {
-      const int src = rev_lo[l] * T + rev_hi[h];
-      row_re[l] = from.re[src];
-      row_im[l] = from.im[src];
-    }
-  }
-}
-
-void reorder(double *re, double *im, int n, const int32_t *f, int count) {
-  int k = 0;
-  int T = 1;
-  while (2 * (k + 1) <= count && T * f[k] <= kMaxTile) T *= f[k++];
-  const int M = n / (T * T);  // number of middle values
-  const int R = M * T;        // distance between the rows of a tile
-  int rev_hi[kMaxTile], rev_lo[kMaxTile];
-  for (int i = 0; i < T; ++i) {
-    rev_hi[i] = reverse_digits(i, f, k);
-    rev_lo[i] = reverse_digits(i, f + count - k, k);
-  }
-  tile a, b;
-  for (int mid = 0; mid < M; ++mid) {
-    const int rmid = reverse_digits(mid, f + k, count - 2 * k);
-    if (rmid < mid) continue;  // this pair of tiles was done from rmid
-    tile_read(re, im, mid * T, R, T, &a);
-    if (rmid == mid) {
-      tile_write(re, im, mid * T, R, T, a, rev_hi, rev_lo);
-    } else {
-      tile_read(re, im, rmid * T, R, T, &b);
-      tile_write(re, im, mid * T, R, T, b, rev_hi, rev_lo);
-      tile_write(re, im, rmid * T, R, T, a, rev_hi, rev_lo);
-    }
-  }
-}
+// The digit reversal that brings the passes' output into order lives in
+// digit_reversal.cpp.
 
 }  // namespace
 
@@ -828,6 +747,6 @@ int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain
   } else {
     run_passes_sse2(re, im, n, plan, direction >= 0, &beside);
   }
-  reorder(re, im, n, plan.factor, plan.count);
+  digit_reversal(re, im, n, plan.factor, plan.count);
   return kOk;
 }
