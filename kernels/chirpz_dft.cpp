@@ -63,9 +63,12 @@ int refusal(int n, int m) {
 
 // Everything after the premultiply: re/im[0 .. n) hold the premultiplied
 // input and work_re/work_im[0 .. n) the chirp. The caller's recurrence, if
-// any, runs beside the filter's transform.
+// any, runs beside the filter's transform. The three transforms share the
+// first pass's rotations when `first` holds them (or null).
 int convolve_and_postmultiply(double *re, double *im, double *work_re, double *work_im, int n,
-                              int m, bool inverse, fft_side_chain side) {
+                              int m, bool inverse, fft_side_chain side,
+                              fft_first_rotations *first) {
+  const fft_side_chain none{nullptr, nullptr, 0};
   // Zero padding up to m.
   for (int i = n; i < m; ++i) {
     re[i] = 0.0;
@@ -82,10 +85,10 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
 
   // A bad m shows up here first; re/im then hold the premultiplied input.
   // The caller's recurrence runs beside this first transform.
-  const int rc = fft_pow2_beside(work_re, work_im, m, +1, side);
+  const int rc = fft_pow2_given(work_re, work_im, m, +1, first, side);
   if (rc != 0) return rc;
   // Same length as above: cannot fail.
-  (void)fft_pow2(re, im, m, +1);
+  (void)fft_pow2_given(re, im, m, +1, first, none);
 
   // Multiply by the conjugate of the filter's transform. The filter is
   // symmetric, so this convolves with conj(h); negating work_im first undoes
@@ -99,7 +102,7 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
     re[i] = a * c + b * d;
     im[i] = b * c - a * d;
   }
-  (void)fft_pow2(re, im, m, -1);
+  (void)fft_pow2_given(re, im, m, -1, first, none);
 
   // Postmultiply by the chirp again (recomputed: the working arrays now hold
   // the filter's transform) and apply the 1/m of the inverse FFT.
@@ -122,18 +125,24 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
 int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, int m,
                int direction) {
   return chirpz_dft_beside(re, im, work_re, work_im, n, m, direction,
-                           fft_side_chain{nullptr, nullptr, 0});
+                           fft_side_chain{nullptr, nullptr, 0}, nullptr);
 }
 
 int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, int n, int m,
-                      int direction, fft_side_chain side) {
+                      int direction, fft_side_chain side, double *spare) {
   const int refused = refusal(n, m);
   if (refused != kOk) return refused;
   const bool inverse = direction < 0;
 
+  // With room for them, the transforms' first-pass rotations are made
+  // beside the chirp's sines and cosines, once for all three transforms.
+  fft_first_rotations first;
+  fft_first_rotations_begin(&first, spare != nullptr ? m : 0, spare);
+
   // Premultiply by the chirp (its conjugate for the inverse) and keep the
   // chirp in the working arrays as the first half of the filter.
   for (int i = 0; i < n; ++i) {
+    (void)fft_first_rotations_step(&first);
     const double theta = chirp_angle(i, n);
     const double c = std::cos(theta);
     const double s = std::sin(theta);
@@ -141,12 +150,15 @@ int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, 
     work_im[i] = s;
     premultiply(re, im, i, c, s, inverse);
   }
-  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side);
+  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side,
+                                   spare != nullptr ? &first : nullptr);
 }
 
-void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side) {
+void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,
+                  fft_first_rotations *first) {
   int left = side.step != nullptr ? side.steps : 0;
   for (int i = 0; i < n; ++i) {
+    if (first != nullptr) (void)fft_first_rotations_step(first);
     const double theta = chirp_angle(i, n);
     work_re[i] = std::cos(theta);
     work_im[i] = std::sin(theta);
@@ -155,11 +167,11 @@ void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side) 
 }
 
 int chirpz_dft_with_chirp(double *re, double *im, double *work_re, double *work_im, int n,
-                          int m, int direction) {
+                          int m, int direction, fft_first_rotations *first) {
   const int refused = refusal(n, m);
   if (refused != kOk) return refused;
   const bool inverse = direction < 0;
   for (int i = 0; i < n; ++i) premultiply(re, im, i, work_re[i], work_im[i], inverse);
   return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse,
-                                   fft_side_chain{nullptr, nullptr, 0});
+                                   fft_side_chain{nullptr, nullptr, 0}, first);
 }

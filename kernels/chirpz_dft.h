@@ -19,17 +19,25 @@
                              int n, int m, int direction);
 
 // chirpz_dft with a caller's recurrence run beside the transforms, as in
-// fft_pow2_beside; the results are chirpz_dft's bits.
+// fft_pow2_beside, and, when `spare` holds m/2 doubles (else null), the
+// transforms' first-pass rotations made once beside the chirp's sines and
+// cosines (fft_first_rotations; spare is overwritten). The results are
+// chirpz_dft's bits.
 [[nodiscard]] int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im,
-                                    int n, int m, int direction, fft_side_chain side);
+                                    int n, int m, int direction, fft_side_chain side,
+                                    double *spare);
 
 // chirpz_dft in two parts, so that a caller can change its input after the
 // chirp's sines and cosines are known: chirpz_chirp writes the chirp of
 // length n (the same calls chirpz_dft makes first) into work_re/work_im
 // [0 .. n), and advances the caller's recurrence a step per index beside
-// them (steps left over are the caller's). chirpz_dft_with_chirp then takes
-// that chirp from the working arrays instead of computing it; together they
-// give chirpz_dft's bits, codes and refusals.
-void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side);
+// them (steps left over are the caller's), and the first-pass rotations
+// `first` too when it is not null (begun for length m on m/2 spare doubles).
+// chirpz_dft_with_chirp then takes that chirp from the working arrays
+// instead of computing it, and the rotations from `first` (or null);
+// together they give chirpz_dft's bits, codes and refusals.
+void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,
+                  fft_first_rotations *first);
 [[nodiscard]] int chirpz_dft_with_chirp(double *re, double *im, double *work_re,
-                                        double *work_im, int n, int m, int direction);
+                                        double *work_im, int n, int m, int direction,
+                                        fft_first_rotations *first);

@@ -469,7 +469,17 @@ struct pass_plan {
   int32_t length[kMaxFactors];  // L of each pass: n, n/f0, n/(f0 f1), ...
   double v[kMaxFactors];      // step versine of each pass
   double w[kMaxFactors];      // step sine of each pass
+  const double *first;        // pass 0's rotations made ahead (direction +1), or null
 };
+
+// Step versine and step sine of a pass on groups of L points: theta =
+// angle_base / L, v = 2 sin^2 theta, w = sin(2 theta).
+void pass_steps(double angle_base, int L, double *v, double *w) {
+  const double theta = angle_base / static_cast<double>(L);
+  const double s = std::sin(theta);
+  *v = s * (s + s);
+  *w = std::sin(theta + theta);
+}
 
 // Advances the extra recurrences by one step each, those that have steps
 // left: they run in the shadow of a sweep's own recurrence.
@@ -540,6 +550,39 @@ template <bool Forward, class V>
   }
 }
 
+// Pass 0 (radix 4, a single group of n points) with its rotations made
+// ahead: c1 and s1 of each offset come from the table (s1 negated for
+// direction -1, which gives exactly the values that direction's recurrence
+// makes), the powers are formed from them as chain_step forms them, lane by
+// lane. Nothing here is serial but the later passes' recurrences and the
+// caller's, which take one step per vector while they have steps left.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void given_pass4(double *re, double *im, int n, const double *first,
+                                               chain *extra, int extras, side_work *side) {
+  constexpr int W = kLanes<V>;
+  const int S = n / 4;  // a multiple of W
+  alignas(32) double t[6 * W];
+  for (int m = 0; m < S; m += W) {
+    const V c1 = load<V>(first + m);
+    const V s1 = Forward ? load<V>(first + S + m) : -load<V>(first + S + m);
+    const V c2 = c1 * c1 - s1 * s1;
+    const V s2 = (c1 + c1) * s1;
+    store(t, c1);
+    store(t + W, s1);
+    store(t + 2 * W, c2);
+    store(t + 3 * W, s2);
+    store(t + 4 * W, V(c2 * c1 - s2 * s1));
+    store(t + 5 * W, V(s2 * c1 + c2 * s1));
+    bool zero = false;
+    for (int l = 0; l < W; ++l) zero = zero || t[W + l] == 0.0;
+    if (zero)
+      butterfly4<Forward, true, V>(re, im, m, S, t, W, 0);
+    else
+      butterfly4<Forward, false, V>(re, im, m, S, t, W, 0);
+    chains_step_extra(extra, extras, side);
+  }
+}
+
 // The passes in order. Pass 0, and every pass on groups longer than
 // kLocalLength, sweeps the whole array. The passes after those work on
 // groups that fit in cache: their tables are filled while pass 0's
@@ -563,8 +606,11 @@ template <bool Forward, class V>
   }
   const int extras = plan.count - local;
 
-  sweep_pass<Forward, V>(re, im, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras,
-                         side);
+  if (plan.first != nullptr)
+    given_pass4<Forward, V>(re, im, n, plan.first, chains, extras, side);
+  else
+    sweep_pass<Forward, V>(re, im, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras,
+                           side);
   chains_run(chains, extras);  // whatever pass 0 did not cover
   for (int p = 1; p < local; ++p)
     sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
@@ -713,7 +759,37 @@ int fft_pow2(double *re, double *im, int n, int direction) {
   return fft_pow2_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
 }
 
+void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table) {
+  int32_t factors[kMaxFactors];
+  int32_t kt = 0;
+  // Made ahead only for the vector code's first pass, which is radix 4.
+  const bool used = n > kShortLength && fft_factor(n, factors, &kt) > 0 && factors[0] == 4;
+  r->n = n;
+  r->count = used ? n / 4 : 0;
+  r->next = 0;
+  r->c = 1.0;
+  r->s = 0.0;
+  r->v = r->w = 0.0;
+  if (used) pass_steps(kPi, n, &r->v, &r->w);
+  r->table = table;
+}
+
+bool fft_first_rotations_step(void *state) {
+  fft_first_rotations *r = static_cast<fft_first_rotations *>(state);
+  if (r->next >= r->count) return false;
+  r->table[r->next] = r->c;
+  r->table[r->count + r->next] = r->s;
+  rotate(&r->c, &r->s, r->v, r->w);
+  r->next = r->next + 1;
+  return true;
+}
+
 int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain side) {
+  return fft_pow2_given(re, im, n, direction, nullptr, side);
+}
+
+int fft_pow2_given(double *re, double *im, int n, int direction, fft_first_rotations *first,
+                   fft_side_chain side) {
   if (n < 2) return kTooShort;  // arrays untouched
 
   // Factoring comes before any pass, so a refused length leaves the arrays alone.
@@ -727,11 +803,14 @@ int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain
   int L = n;
   for (int p = 0; p < plan.count; ++p) {
     plan.length[p] = L;
-    const double theta = angle_base / static_cast<double>(L);
-    const double s = std::sin(theta);
-    plan.v[p] = s * (s + s);
-    plan.w[p] = std::sin(theta + theta);
+    pass_steps(angle_base, L, &plan.v[p], &plan.w[p]);
     L /= plan.factor[p];
+  }
+  plan.first = nullptr;
+  if (first != nullptr && first->n == n && first->count > 0) {
+    while (fft_first_rotations_step(first)) {
+    }
+    plan.first = first->table;
   }
 
   // During the sweeps the caller's steps go with the recurrences; the

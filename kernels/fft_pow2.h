@@ -38,6 +38,37 @@ struct fft_side_chain {
 [[nodiscard]] int fft_pow2_beside(double *re, double *im, int n, int direction,
                                   fft_side_chain side);
 
+// The first pass's rotations, made ahead of the transform. That pass runs a
+// serial recurrence of n/4 steps which otherwise bounds it; a caller with
+// serial work of its own (a loop of library calls, another recurrence)
+// advances this one beside it, a step at a time, and hands the finished
+// table to fft_pow2_given, whose first pass then only reads it. Several
+// transforms of one length, either direction, can share one table: the
+// values of direction -1 are exactly the conjugates of those of +1.
+// The table holds n/2 doubles: c of offset m at table[m], s at
+// table[n/4 + m], m < n/4, direction +1. Lengths that the transform runs
+// without such a pass (below its vector code, or not a power of two) need
+// no table: count is 0 and step() has nothing to do.
+struct fft_first_rotations {
+  int n;       // the transform length the table is for
+  int count;   // offsets with a rotation: n/4, or 0
+  int next;    // the next offset to write
+  double v, w;  // step versine and step sine of the first pass, direction +1
+  double c, s;  // rotation of offset `next`
+  double *table;
+};
+
+void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table);
+// One more rotation into the table; false (and nothing done) once all are
+// there. Usable as an fft_side_chain step.
+bool fft_first_rotations_step(void *r);
+
+// fft_pow2_beside with the first pass's rotations from `first`, begun for
+// the same n (finished here if steps are left; ignored if begun for another
+// length). Same bits as fft_pow2.
+[[nodiscard]] int fft_pow2_given(double *re, double *im, int n, int direction,
+                                 fft_first_rotations *first, fft_side_chain side);
+
 // Palindromic factor list of 4s and 2s whose product is n, in pass order.
 // Returns the count (0 on failure: n not a power of two, or more than 33
 // entries) and the square-factor count through *kt. Public for the tests.

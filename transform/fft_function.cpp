@@ -61,7 +61,10 @@ int32_t transform_forward(int n, const transform_call &s) {
       }
       if (plan.method == kMethodEven) {
         rc = transform_then_split(s, half, [&](fft_side_chain side) {
-          return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side);
+          // The result (n + 2 > E/2 doubles, written only at the end)
+          // holds the transforms' first-pass rotations meanwhile.
+          return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side,
+                                   s.result);
         });
         split_done = true;
       } else if (half >= kSplitBesideLength) {

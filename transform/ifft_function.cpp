@@ -57,15 +57,20 @@ int32_t transform_inverse(int n, const transform_call &s) {
         return KELI_STATUS_INVERSE_KERNEL;
       break;
     case kMethodEven: {
-      // The merge's rotations depend only on the length: they run beside the
-      // chirp's sines and cosines, before the merge needs them; the chirp
-      // then multiplies the merged sequence.
+      // The merge's rotations and the transforms' first-pass rotations
+      // depend only on the lengths: they run beside the chirp's sines and
+      // cosines, before they are needed; the chirp then multiplies the merged
+      // sequence. The first-pass table (E/2 doubles) waits in the result,
+      // which has n > E/2 and is written only at the end.
       split_rotations rotations;
       split_rotations_begin(&rotations, half, -1);
+      fft_first_rotations first;
+      fft_first_rotations_begin(&first, plan.bound, y);
       chirpz_chirp(s.work_re, s.work_im, half,
-                   fft_side_chain{split_rotations_step, &rotations, rotations.steps});
+                   fft_side_chain{split_rotations_step, &rotations, rotations.steps}, &first);
       real_split_merge_ahead(s.re, s.im, half, -1, &rotations);
-      rc = chirpz_dft_with_chirp(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1);
+      rc = chirpz_dft_with_chirp(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1,
+                                 &first);
       break;
     }
     case kMethodOdd:

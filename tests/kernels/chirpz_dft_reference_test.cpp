@@ -102,18 +102,45 @@ bool count_step(void *state) {
   return true;
 }
 
+// Both parts with and without the transforms' first-pass rotations made
+// beside the chirp (on spare room, as the entries give them).
 TEST_P(ChirpzPinTest, TwoPartsSameBitsAsStraightforwardKernel) {
+  const PinRow &row = GetParam();
+  for (bool made_ahead : {false, true}) {
+    for (const Lengths &l : kTwoPartLengths) {
+      Counter counter;
+      const int steps = l.n / 2 + 1;  // fewer than the indices, as the merge's
+      std::vector<double> spare(l.m / 2 + 1);
+      fft_first_rotations first;
+      fft_first_rotations_begin(&first, l.m, spare.data());
+      fft_first_rotations *given = made_ahead ? &first : nullptr;
+      expect_frozen_bits(row, l,
+                         [&](double *re, double *im, double *wr, double *wi, int n, int m, int d) {
+                           chirpz_chirp(wr, wi, n, fft_side_chain{count_step, &counter, steps},
+                                        given);
+                           return chirpz_dft_with_chirp(re, im, wr, wi, n, m, d, given);
+                         });
+      if (testing::Test::HasFatalFailure()) return;
+      EXPECT_EQ(counter.taken, steps) << "n = " << l.n;
+    }
+  }
+}
+
+// The one-part form with spare room for the first-pass rotations and a
+// caller's recurrence beside it, as "FFT" runs even lengths.
+TEST_P(ChirpzPinTest, SpareRoomSameBitsAsStraightforwardKernel) {
   const PinRow &row = GetParam();
   for (const Lengths &l : kTwoPartLengths) {
     Counter counter;
-    const int steps = l.n / 2 + 1;  // fewer than the indices, as the merge's
+    const int steps = l.n / 2 + 1;
+    std::vector<double> spare(l.m / 2 + 1);
     expect_frozen_bits(row, l,
                        [&](double *re, double *im, double *wr, double *wi, int n, int m, int d) {
-                         chirpz_chirp(wr, wi, n, fft_side_chain{count_step, &counter, steps});
-                         return chirpz_dft_with_chirp(re, im, wr, wi, n, m, d);
+                         return chirpz_dft_beside(re, im, wr, wi, n, m, d,
+                                                  fft_side_chain{count_step, &counter, steps},
+                                                  spare.data());
                        });
     if (testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(counter.taken, steps) << "n = " << l.n;
   }
 }
 

@@ -223,7 +223,8 @@ TEST_P(ChirpzPreconditionTest, RefusedWithArraysUntouched) {
     for (int direction : {1, -1}) {
       std::vector<double> re = re0, im = im0, work_re = w0, work_im = w0;
       const int rc = two_part ? chirpz_dft_with_chirp(re.data(), im.data(), work_re.data(),
-                                                      work_im.data(), row.n, row.m, direction)
+                                                      work_im.data(), row.n, row.m, direction,
+                                                      nullptr)
                               : chirpz_dft(re.data(), im.data(), work_re.data(), work_im.data(),
                                            row.n, row.m, direction);
       EXPECT_EQ(rc, row.rc) << (two_part ? "two parts" : "chirpz_dft");

@@ -52,7 +52,39 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
         << "n = " << n;
     ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, nan_alike))
         << "n = " << n;
+
+    // The first pass's rotations made ahead (always direction +1) give the
+    // same bits in either direction; so does a table left half made.
+    std::vector<double> table(n / 2 + 1);
+    fft_first_rotations first;
+    fft_first_rotations_begin(&first, n, table.data());
+    for (int step = 0; step < n / 8; ++step) (void)fft_first_rotations_step(&first);
+    std::vector<double> given_re = re, given_im = im;
+    ASSERT_EQ(fft_pow2_given(given_re.data(), given_im.data(), n, row.direction, &first,
+                             fft_side_chain{nullptr, nullptr, 0}),
+              0);
+    ASSERT_TRUE(reference::same_bits("given re", given_re.data(), want_re.data(), n, nan_alike))
+        << "n = " << n;
+    ASSERT_TRUE(reference::same_bits("given im", given_im.data(), want_im.data(), n, nan_alike))
+        << "n = " << n;
   }
+}
+
+// A table made for another length is not used: the transform makes its own.
+TEST(FftPow2PinTest, TableOfAnotherLengthIsIgnored) {
+  const int n = 1 << 10;
+  std::vector<double> table(n, 0.5);
+  fft_first_rotations first;
+  fft_first_rotations_begin(&first, 2 * n, table.data());  // not stepped: all 0.5
+  const std::vector<double> re = support::random_values(n, 41);
+  const std::vector<double> im = support::random_values(n, 42);
+  std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
+  ASSERT_EQ(fft_pow2_given(got_re.data(), got_im.data(), n, +1, &first,
+                           fft_side_chain{nullptr, nullptr, 0}),
+            0);
+  ASSERT_EQ(reference::fft_pow2(want_re.data(), want_im.data(), n, +1), 0);
+  EXPECT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, false));
+  EXPECT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest, testing::ValuesIn(reference::pin_rows("forward", "inverse")),
