@@ -235,21 +235,25 @@ template <class V> [[gnu::always_inline]] inline void store(double *p, const V &
 // Lane numbers 0, 1, 2, 3 as doubles, to find offset 0 inside a vector.
 constexpr double kLaneIndex[4] = {0.0, 1.0, 2.0, 3.0};
 
-// Radix-4 butterfly at positions g, g + S, g + 2S, g + 3S with the rotations
-// t[i], t[S4 + i], ... (S4: the table's row length). Where s1 is exactly 0
-// (offset 0) the results are stored without multiplying, as the pass always
-// did; Select says whether this vector can hold such an offset.
+// Four vectors: the four elements of a radix-4 butterfly, or four rows.
+template <class V> struct quad {
+  V x0, x1, x2, x3;
+};
+
+// Radix-4 butterfly on the values x (real parts) and y (imaginary parts),
+// in place, with the rotations t[i], t[S4 + i], ... (S4: the table's row
+// length). Where s1 is exactly 0 (offset 0) the
+// results are kept without multiplying, as the pass always did; Select says
+// whether this vector can hold such an offset.
 template <bool Forward, bool Select, class V>
-[[gnu::always_inline]] inline void butterfly4(double *re, double *im, int g, int S,
-                                              const double *t, int S4, int i) {
-  const V r0 = load<V>(re + g), r1 = load<V>(re + g + S);
-  const V r2 = load<V>(re + g + 2 * S), r3 = load<V>(re + g + 3 * S);
-  const V i0 = load<V>(im + g), i1 = load<V>(im + g + S);
-  const V i2 = load<V>(im + g + 2 * S), i3 = load<V>(im + g + 3 * S);
+[[gnu::always_inline]] inline void butterfly4_values(quad<V> *x, quad<V> *y, const double *t, int S4,
+                                                     int i) {
+  const V r0 = x->x0, r1 = x->x1, r2 = x->x2, r3 = x->x3;
+  const V i0 = y->x0, i1 = y->x1, i2 = y->x2, i3 = y->x3;
   const V ra = r0 + r2, rb = r0 - r2, rc = r1 + r3, rd = r1 - r3;
   const V ia = i0 + i2, ib = i0 - i2, ic = i1 + i3, id = i1 - i3;
-  store(re + g, V(ra + rc));
-  store(im + g, V(ia + ic));
+  x->x0 = ra + rc;
+  y->x0 = ia + ic;
   const V x2 = ra - rc;
   const V y2 = ia - ic;
   V x1, y1, x3, y3;
@@ -288,12 +292,31 @@ template <bool Forward, bool Select, class V>
     o3r = plain ? x3 : o3r;
     o3i = plain ? y3 : o3i;
   }
-  store(re + g + S, o1r);
-  store(im + g + S, o1i);
-  store(re + g + 2 * S, o2r);
-  store(im + g + 2 * S, o2i);
-  store(re + g + 3 * S, o3r);
-  store(im + g + 3 * S, o3i);
+  x->x1 = o1r;
+  y->x1 = o1i;
+  x->x2 = o2r;
+  y->x2 = o2i;
+  x->x3 = o3r;
+  y->x3 = o3i;
+}
+
+// The same butterfly at positions g, g + S, g + 2S, g + 3S of the arrays.
+template <bool Forward, bool Select, class V>
+[[gnu::always_inline]] inline void butterfly4(double *re, double *im, int g, int S,
+                                              const double *t, int S4, int i) {
+  quad<V> x = {load<V>(re + g), load<V>(re + g + S), load<V>(re + g + 2 * S),
+               load<V>(re + g + 3 * S)};
+  quad<V> y = {load<V>(im + g), load<V>(im + g + S), load<V>(im + g + 2 * S),
+               load<V>(im + g + 3 * S)};
+  butterfly4_values<Forward, Select, V>(&x, &y, t, S4, i);
+  store(re + g, x.x0);
+  store(im + g, y.x0);
+  store(re + g + S, x.x1);
+  store(im + g + S, y.x1);
+  store(re + g + 2 * S, x.x2);
+  store(im + g + 2 * S, y.x2);
+  store(re + g + 3 * S, x.x3);
+  store(im + g + 3 * S, y.x3);
 }
 
 // Radix-2 butterfly at positions g, g + S with rotation (t[i], t[S2 + i]).
@@ -381,9 +404,6 @@ template <class V>
 // rotation, as in butterfly4. Here the groups run side by side instead: W
 // groups are loaded as W rows, transposed so that lane j holds group j,
 // transformed, transposed back and stored.
-template <class V> struct quad {
-  V x0, x1, x2, x3;
-};
 
 template <class V> [[gnu::always_inline]] inline quad<V> transpose(const quad<V> &q) {
   if constexpr (kLanes<V> == 4) {
@@ -426,38 +446,96 @@ template <class V> [[gnu::always_inline]] inline quad<V> untranspose(const quad<
   }
 }
 
+// The butterflies of W groups of 4 points, given as W rows of 4 (quad
+// loaded from 4 W consecutive points): transposed so that lane j holds group
+// j, transformed, transposed back.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void unit_butterflies(quad<V> *x, quad<V> *y) {
+  const quad<V> r = transpose(*x);
+  const quad<V> i = transpose(*y);
+  const V ra = r.x0 + r.x2, rb = r.x0 - r.x2, rc = r.x1 + r.x3, rd = r.x1 - r.x3;
+  const V ia = i.x0 + i.x2, ib = i.x0 - i.x2, ic = i.x1 + i.x3, id = i.x1 - i.x3;
+  quad<V> outr, outi;
+  outr.x0 = ra + rc;
+  outi.x0 = ia + ic;
+  outr.x2 = ra - rc;
+  outi.x2 = ia - ic;
+  if (Forward) {  // quarter turn +i
+    outr.x1 = rb - id;
+    outi.x1 = ib + rd;
+    outr.x3 = rb + id;
+    outi.x3 = ib - rd;
+  } else {  // quarter turn -i
+    outr.x1 = rb + id;
+    outi.x1 = ib - rd;
+    outr.x3 = rb - id;
+    outi.x3 = ib + rd;
+  }
+  *x = untranspose(outr);
+  *y = untranspose(outi);
+}
+
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void radix4_unit_pass(double *re, double *im, int base, int len,
                                                     side_work *side) {
   constexpr int W = kLanes<V>;
   int g = base;
   for (; g + 4 * W <= base + len; g += 4 * W) {
-    const quad<V> r = transpose(load_quad<V>(re + g));
-    const quad<V> i = transpose(load_quad<V>(im + g));
-    const V ra = r.x0 + r.x2, rb = r.x0 - r.x2, rc = r.x1 + r.x3, rd = r.x1 - r.x3;
-    const V ia = i.x0 + i.x2, ib = i.x0 - i.x2, ic = i.x1 + i.x3, id = i.x1 - i.x3;
-    quad<V> outr, outi;
-    outr.x0 = ra + rc;
-    outi.x0 = ia + ic;
-    outr.x2 = ra - rc;
-    outi.x2 = ia - ic;
-    if (Forward) {  // quarter turn +i
-      outr.x1 = rb - id;
-      outi.x1 = ib + rd;
-      outr.x3 = rb + id;
-      outi.x3 = ib - rd;
-    } else {  // quarter turn -i
-      outr.x1 = rb + id;
-      outi.x1 = ib - rd;
-      outr.x3 = rb - id;
-      outi.x3 = ib + rd;
-    }
-    store_quad(re + g, untranspose(outr));
-    store_quad(im + g, untranspose(outi));
+    quad<V> x = load_quad<V>(re + g), y = load_quad<V>(im + g);
+    unit_butterflies<Forward, V>(&x, &y);
+    store_quad(re + g, x);
+    store_quad(im + g, y);
     side_tick(side);
   }
   static const double unit[6] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};  // offset 0's rotations
   for (; g < base + len; g += 4) butterfly4<Forward, true, double>(re, im, g, 1, unit, 1, 0);
+}
+
+// The last two passes together, on groups of 16 points: the radix-4 pass on
+// groups of 16 (S = 4, rotations t) and the pass on groups of 4. A group is
+// loaded once as 16 / W vectors, goes through the four butterflies of the
+// first pass and the four of the second, and is stored once. Each butterfly
+// reads exactly the values the previous pass left at its positions, as when
+// the passes run one after the other.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void radix4_tail_pair(double *re, double *im, int base, int len,
+                                                    const double *t, side_work *side) {
+  constexpr int W = kLanes<V>;
+  for (int g = base; g < base + len; g += 16) {
+    // Vector j holds positions g + jW .. g + jW + W - 1: row k of the first
+    // pass (offsets 0..3 at g + 4k) is vectors k * 4/W .. (k + 1) * 4/W - 1.
+    quad<V> x[4 / W], y[4 / W];  // x[c]: the vectors of offsets cW .. cW + W - 1
+    for (int c = 0; c < 4 / W; ++c) {
+      x[c] = {load<V>(re + g + c * W), load<V>(re + g + 4 + c * W), load<V>(re + g + 8 + c * W),
+              load<V>(re + g + 12 + c * W)};
+      y[c] = {load<V>(im + g + c * W), load<V>(im + g + 4 + c * W), load<V>(im + g + 8 + c * W),
+              load<V>(im + g + 12 + c * W)};
+      // Select always: offset 0 is in the first vector, and an exact zero
+      // anywhere else is found lane by lane as the pass would.
+      butterfly4_values<Forward, true, V>(&x[c], &y[c], t, 4, c * W);
+    }
+    if constexpr (W == 4) {
+      // Rows of 4 = one vector each: the groups of 4 are x[0].x0 .. x[0].x3.
+      unit_butterflies<Forward, V>(&x[0], &y[0]);
+      store_quad(re + g, x[0]);
+      store_quad(im + g, y[0]);
+    } else {
+      // Rows of 4 = two vectors (offsets 0-1 from x[0], 2-3 from x[1]); a
+      // quad of the pass on groups of 4 is two rows.
+      quad<V> a = {x[0].x0, x[1].x0, x[0].x1, x[1].x1};
+      quad<V> b = {y[0].x0, y[1].x0, y[0].x1, y[1].x1};
+      unit_butterflies<Forward, V>(&a, &b);
+      store_quad(re + g, a);
+      store_quad(im + g, b);
+      quad<V> c = {x[0].x2, x[1].x2, x[0].x3, x[1].x3};
+      quad<V> d = {y[0].x2, y[1].x2, y[0].x3, y[1].x3};
+      unit_butterflies<Forward, V>(&c, &d);
+      store_quad(re + g + 8, c);
+      store_quad(im + g + 8, d);
+    }
+    side_tick(side);
+    side_tick(side);
+  }
 }
 
 // ---- passes -----------------------------------------------------------------
@@ -660,8 +738,12 @@ template <bool Forward, class V>
     side->every = vectors / side->left > 1 ? vectors / side->left : 1;
     side->countdown = side->every;
   }
+  // The last two passes (groups of 16 and of 4) run together.
+  const int last = plan.count - 1;
+  const bool tail_pair = last - 1 >= local && plan.length[last - 1] == 16 && plan.factor[last] == 4;
+  const int separate = tail_pair ? last - 1 : plan.count;
   for (int base = 0; base < n; base += group) {
-    for (int p = local; p < plan.count; ++p) {
+    for (int p = local; p < separate; ++p) {
       const int L = plan.length[p];
       const int f = plan.factor[p];
       const int S = L / f;
@@ -672,6 +754,7 @@ template <bool Forward, class V>
       else
         radix2_columns<V>(re, im, base, group, L, 0, S, table_of[p], S, side);
     }
+    if (tail_pair) radix4_tail_pair<Forward, V>(re, im, base, group, table_of[last - 1], side);
   }
 }
 
