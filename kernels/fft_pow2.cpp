@@ -628,35 +628,38 @@ template <bool Forward, class V>
 // delaying it. Two tables take turns. The later passes' recurrences
 // (extra) and the caller's take one step per step of this one while they
 // have steps left.
+
 struct recurrence4 {
   double v, w;                    // step versine and step sine of the pass
   double c1, s1, c2, s2, c3, s3;  // the rotation of the next offset
 };
 
-// Writes the rotations of the next W offsets into t and advances the
-// recurrence past them; the steps are those of chain_step, in its order.
-// Returns whether one of the W sines is exactly 0 (offset 0, and any other
-// offset where the recurrence lands on 0).
-template <int W, bool Extras>
-[[gnu::always_inline]] inline bool first_pass_rotations(recurrence4 *r, double *t, chain *extra,
-                                                        int extras, side_work *side) {
+// Writes the rotations of the next Count offsets into t (rows of Count) and
+// advances the recurrence past them; the steps are those of chain_step, in
+// its order. Returns whether one of the sines is exactly 0 (offset 0, and
+// any other offset where the recurrence lands on 0).
+template <int Count, bool Extras>
+[[gnu::always_inline]] inline bool pass_rotations(recurrence4 *state, double *t, chain *extra,
+                                                  int extras, side_work *side) {
+  recurrence4 r = *state;
   bool zero = false;
-  for (int j = 0; j < W; ++j) {
-    t[j] = r->c1;
-    t[W + j] = r->s1;
-    t[2 * W + j] = r->c2;
-    t[3 * W + j] = r->s2;
-    t[4 * W + j] = r->c3;
-    t[5 * W + j] = r->s3;
-    zero = zero || r->s1 == 0.0;
-    rotate(&r->c1, &r->s1, r->v, r->w);
-    const double c1 = r->c1, s1 = r->s1;
-    r->c2 = c1 * c1 - s1 * s1;
-    r->s2 = (c1 + c1) * s1;
-    r->c3 = r->c2 * c1 - r->s2 * s1;
-    r->s3 = r->s2 * c1 + r->c2 * s1;
+  for (int j = 0; j < Count; ++j) {
+    t[j] = r.c1;
+    t[Count + j] = r.s1;
+    t[2 * Count + j] = r.c2;
+    t[3 * Count + j] = r.s2;
+    t[4 * Count + j] = r.c3;
+    t[5 * Count + j] = r.s3;
+    zero = zero || r.s1 == 0.0;
+    rotate(&r.c1, &r.s1, r.v, r.w);
+    const double c1 = r.c1, s1 = r.s1;
+    r.c2 = c1 * c1 - s1 * s1;
+    r.s2 = (c1 + c1) * s1;
+    r.c3 = r.c2 * c1 - r.s2 * s1;
+    r.s3 = r.s2 * c1 + r.c2 * s1;
     if (Extras) chains_step_extra(extra, extras, side);
   }
+  *state = r;
   return zero;
 }
 
@@ -673,23 +676,18 @@ template <bool Forward, class V>
   recurrence4 r{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   alignas(32) double t[2][6 * W];
   bool zero[2];
-  zero[0] = first_pass_rotations<W, true>(&r, t[0], extra, extras, side);
+  zero[0] = pass_rotations<W, true>(&r, t[0], extra, extras, side);
   int m = 0;
-  for (int k = 0; m + W < S; m += W, k ^= 1) {  // k: the table of offsets m
+  for (int k = 0; m < S; m += W, k ^= 1) {  // k: the table of offsets m
     if (m + W < busy)
-      zero[k ^ 1] = first_pass_rotations<W, true>(&r, t[k ^ 1], extra, extras, side);
-    else
-      zero[k ^ 1] = first_pass_rotations<W, false>(&r, t[k ^ 1], extra, extras, side);
+      zero[k ^ 1] = pass_rotations<W, true>(&r, t[k ^ 1], extra, extras, side);
+    else if (m + W < S)
+      zero[k ^ 1] = pass_rotations<W, false>(&r, t[k ^ 1], extra, extras, side);
     if (zero[k])
       butterfly4<Forward, true, V>(re, im, m, S, t[k], W, 0);
     else
       butterfly4<Forward, false, V>(re, im, m, S, t[k], W, 0);
   }
-  const int k = (S / W - 1) & 1;  // the last vector's table
-  if (zero[k])
-    butterfly4<Forward, true, V>(re, im, m, S, t[k], W, 0);
-  else
-    butterfly4<Forward, false, V>(re, im, m, S, t[k], W, 0);
 }
 
 // The passes in order. Pass 0, and every pass on groups longer than
@@ -715,11 +713,12 @@ template <bool Forward, class V>
   }
   const int extras = plan.count - local;
 
-  if (plan.factor[0] == 4)
+  if (plan.factor[0] == 4) {
     first_pass4<Forward, V>(re, im, n, plan.v[0], plan.w[0], chains, extras, side);
-  else
+  } else {
     sweep_pass<Forward, V>(re, im, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras,
                            side);
+  }
   chains_run(chains, extras);  // whatever pass 0 did not cover
   for (int p = 1; p < local; ++p)
     sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
