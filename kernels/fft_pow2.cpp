@@ -319,18 +319,19 @@ template <bool Forward, bool Select, class V>
   store(im + g + 3 * S, y.x3);
 }
 
-// Radix-2 butterfly at positions g, g + S with rotation (t[i], t[S2 + i]).
-// The difference is rotated, the sum stays in place; offset 0 (lane offset
-// `m` = 0, only when Select) keeps the difference as it is.
+// Radix-2 butterfly on the values (x0, y0), (x1, y1), in place, with the
+// rotation (t[i], t[S2 + i]). The difference is rotated, the sum stays in
+// place; offset 0 (lane offset `m` = 0, only when Select) keeps the
+// difference as it is.
 template <bool Select, class V>
-[[gnu::always_inline]] inline void butterfly2(double *re, double *im, int g, int S,
-                                              const double *t, int S2, int i, int m) {
-  const V r0 = load<V>(re + g), r1 = load<V>(re + g + S);
-  const V i0 = load<V>(im + g), i1 = load<V>(im + g + S);
+[[gnu::always_inline]] inline void butterfly2_values(V *x0, V *y0, V *x1, V *y1, const double *t,
+                                                     int S2, int i, int m) {
+  const V r0 = *x0, r1 = *x1;
+  const V i0 = *y0, i1 = *y1;
   const V x = r0 - r1;
   const V y = i0 - i1;
-  store(re + g, V(r0 + r1));
-  store(im + g, V(i0 + i1));
+  *x0 = r0 + r1;
+  *y0 = i0 + i1;
   const V c = load<V>(t + i), s = load<V>(t + S2 + i);
   V outr = c * x - s * y, outi = s * x + c * y;
   if (Select) {
@@ -339,8 +340,21 @@ template <bool Select, class V>
     outr = plain ? x : outr;
     outi = plain ? y : outi;
   }
-  store(re + g + S, outr);
-  store(im + g + S, outi);
+  *x1 = outr;
+  *y1 = outi;
+}
+
+// The same butterfly at positions g, g + S of the arrays.
+template <bool Select, class V>
+[[gnu::always_inline]] inline void butterfly2(double *re, double *im, int g, int S,
+                                              const double *t, int S2, int i, int m) {
+  V x0 = load<V>(re + g), x1 = load<V>(re + g + S);
+  V y0 = load<V>(im + g), y1 = load<V>(im + g + S);
+  butterfly2_values<Select, V>(&x0, &y0, &x1, &y1, t, S2, i, m);
+  store(re + g, x0);
+  store(im + g, y0);
+  store(re + g + S, x1);
+  store(im + g + S, y1);
 }
 
 // Offsets [m, m + count) of every group in [base, base + len), groups of L
@@ -536,6 +550,145 @@ template <bool Forward, class V>
     side_tick(side);
     side_tick(side);
   }
+}
+
+// A radix-4 butterfly on values, the per-lane check of zero sines if asked.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void bf4(quad<V> *x, quad<V> *y, const double *t, int S4, int i,
+                                       bool select) {
+  if (select)
+    butterfly4_values<Forward, true, V>(x, y, t, S4, i);
+  else
+    butterfly4_values<Forward, false, V>(x, y, t, S4, i);
+}
+
+// A radix-2 butterfly on values at offsets i .. i + W - 1.
+template <class V>
+[[gnu::always_inline]] inline void bf2(V *x0, V *y0, V *x1, V *y1, const double *t, int S2, int i) {
+  if (i == 0)  // offset 0 keeps its difference
+    butterfly2_values<true, V>(x0, y0, x1, y1, t, S2, i, i);
+  else
+    butterfly2_values<false, V>(x0, y0, x1, y1, t, S2, i, i);
+}
+
+// Two consecutive passes together (radix F1, then radix F2, each 2 or 4 but
+// not both 4: see kMaxPairDistance) on groups of L1 points, L1 = F1 F2 S2
+// with S2 >= W the second pass's distance. For offsets m .. m + W - 1 of the
+// second pass, the F1 F2 points m + j S2 of a group (j = F2 k + a) are
+// loaded once: the first pass's butterflies are those of offsets m + a S2
+// (elements k), the second pass's those of offset m in its sub-groups k
+// (elements a); then the points are stored once. Every butterfly gets
+// exactly the values the previous pass left at its positions, as when the
+// passes run one after the other. zero1, zero2: a radix-4 table holds an
+// exact zero sine past offset 0, so every vector takes the per-lane check
+// (otherwise only offset 0's does).
+template <bool Forward, class V, int F1, int F2>
+[[gnu::always_inline]] inline void pass_pair(double *re, double *im, int base, int len, int L1,
+                                             const double *t1, bool zero1, const double *t2,
+                                             bool zero2, side_work *side) {
+  constexpr int W = kLanes<V>;
+  const int S2 = L1 / (F1 * F2);
+  const int S1 = F2 * S2;
+  for (int g = base; g < base + len; g += L1) {
+    for (int m = 0; m < S2; m += W) {
+      const double *r = re + g + m;
+      const double *i = im + g + m;
+      double *wr = re + g + m;
+      double *wi = im + g + m;
+      if constexpr (F1 == 4 && F2 == 2) {  // j = 2k + a
+        quad<V> x0 = {load<V>(r), load<V>(r + 2 * S2), load<V>(r + 4 * S2), load<V>(r + 6 * S2)};
+        quad<V> y0 = {load<V>(i), load<V>(i + 2 * S2), load<V>(i + 4 * S2), load<V>(i + 6 * S2)};
+        quad<V> x1 = {load<V>(r + S2), load<V>(r + 3 * S2), load<V>(r + 5 * S2),
+                      load<V>(r + 7 * S2)};
+        quad<V> y1 = {load<V>(i + S2), load<V>(i + 3 * S2), load<V>(i + 5 * S2),
+                      load<V>(i + 7 * S2)};
+        bf4<Forward, V>(&x0, &y0, t1, S1, m, zero1 || m == 0);
+        bf4<Forward, V>(&x1, &y1, t1, S1, m + S2, zero1);
+        bf2<V>(&x0.x0, &y0.x0, &x1.x0, &y1.x0, t2, S2, m);
+        bf2<V>(&x0.x1, &y0.x1, &x1.x1, &y1.x1, t2, S2, m);
+        bf2<V>(&x0.x2, &y0.x2, &x1.x2, &y1.x2, t2, S2, m);
+        bf2<V>(&x0.x3, &y0.x3, &x1.x3, &y1.x3, t2, S2, m);
+        store(wr, x0.x0);
+        store(wr + S2, x1.x0);
+        store(wr + 2 * S2, x0.x1);
+        store(wr + 3 * S2, x1.x1);
+        store(wr + 4 * S2, x0.x2);
+        store(wr + 5 * S2, x1.x2);
+        store(wr + 6 * S2, x0.x3);
+        store(wr + 7 * S2, x1.x3);
+        store(wi, y0.x0);
+        store(wi + S2, y1.x0);
+        store(wi + 2 * S2, y0.x1);
+        store(wi + 3 * S2, y1.x1);
+        store(wi + 4 * S2, y0.x2);
+        store(wi + 5 * S2, y1.x2);
+        store(wi + 6 * S2, y0.x3);
+        store(wi + 7 * S2, y1.x3);
+      } else if constexpr (F1 == 2 && F2 == 4) {  // j = 4k + a
+        quad<V> x0 = {load<V>(r), load<V>(r + S2), load<V>(r + 2 * S2), load<V>(r + 3 * S2)};
+        quad<V> y0 = {load<V>(i), load<V>(i + S2), load<V>(i + 2 * S2), load<V>(i + 3 * S2)};
+        quad<V> x1 = {load<V>(r + 4 * S2), load<V>(r + 5 * S2), load<V>(r + 6 * S2),
+                      load<V>(r + 7 * S2)};
+        quad<V> y1 = {load<V>(i + 4 * S2), load<V>(i + 5 * S2), load<V>(i + 6 * S2),
+                      load<V>(i + 7 * S2)};
+        bf2<V>(&x0.x0, &y0.x0, &x1.x0, &y1.x0, t1, S1, m);
+        bf2<V>(&x0.x1, &y0.x1, &x1.x1, &y1.x1, t1, S1, m + S2);
+        bf2<V>(&x0.x2, &y0.x2, &x1.x2, &y1.x2, t1, S1, m + 2 * S2);
+        bf2<V>(&x0.x3, &y0.x3, &x1.x3, &y1.x3, t1, S1, m + 3 * S2);
+        bf4<Forward, V>(&x0, &y0, t2, S2, m, zero2 || m == 0);
+        bf4<Forward, V>(&x1, &y1, t2, S2, m, zero2 || m == 0);
+        store(wr, x0.x0);
+        store(wr + S2, x0.x1);
+        store(wr + 2 * S2, x0.x2);
+        store(wr + 3 * S2, x0.x3);
+        store(wr + 4 * S2, x1.x0);
+        store(wr + 5 * S2, x1.x1);
+        store(wr + 6 * S2, x1.x2);
+        store(wr + 7 * S2, x1.x3);
+        store(wi, y0.x0);
+        store(wi + S2, y0.x1);
+        store(wi + 2 * S2, y0.x2);
+        store(wi + 3 * S2, y0.x3);
+        store(wi + 4 * S2, y1.x0);
+        store(wi + 5 * S2, y1.x1);
+        store(wi + 6 * S2, y1.x2);
+        store(wi + 7 * S2, y1.x3);
+      } else {  // 2 and 2: j = 2k + a
+        static_assert(F1 == 2 && F2 == 2);
+        V x0 = load<V>(r), x1 = load<V>(r + S2), x2 = load<V>(r + 2 * S2), x3 = load<V>(r + 3 * S2);
+        V y0 = load<V>(i), y1 = load<V>(i + S2), y2 = load<V>(i + 2 * S2), y3 = load<V>(i + 3 * S2);
+        bf2<V>(&x0, &y0, &x2, &y2, t1, S1, m);
+        bf2<V>(&x1, &y1, &x3, &y3, t1, S1, m + S2);
+        bf2<V>(&x0, &y0, &x1, &y1, t2, S2, m);
+        bf2<V>(&x2, &y2, &x3, &y3, t2, S2, m);
+        store(wr, x0);
+        store(wr + S2, x1);
+        store(wr + 2 * S2, x2);
+        store(wr + 3 * S2, x3);
+        store(wi, y0);
+        store(wi + S2, y1);
+        store(wi + 2 * S2, y2);
+        store(wi + 3 * S2, y3);
+      }
+      side_tick(side);
+      side_tick(side);
+    }
+  }
+}
+
+// Largest distance S2 at which two passes run as a pair. The pair's 8 rows
+// are S2 apart; at 4 KB (512 doubles) and beyond they all fall into the same
+// set of the first-level cache, 16 lines with the imaginary parts, more than
+// it holds, and the pair ran at half the speed of the passes apart. Two
+// radix-4 passes (16 rows, 32 vectors, twice the registers there are) were
+// slower as a pair at every distance measured.
+constexpr int kMaxPairDistance = 256;
+
+// Whether a radix-4 table (rows of S4) holds an exact zero sine past offset 0.
+bool zero_past_first(const double *t, int S4) {
+  for (int i = 1; i < S4; ++i)
+    if (t[S4 + i] == 0.0) return true;
+  return false;
 }
 
 // ---- passes -----------------------------------------------------------------
@@ -741,11 +894,29 @@ template <bool Forward, class V>
   const int last = plan.count - 1;
   const bool tail_pair = last - 1 >= local && plan.length[last - 1] == 16 && plan.factor[last] == 4;
   const int separate = tail_pair ? last - 1 : plan.count;
+  // Passes in pairs where the second one's distance fills a vector and is
+  // at most kMaxPairDistance; two radix-4 passes stay apart (see there).
+  bool zero[kMaxFactors];
+  for (int p = local; p < plan.count; ++p)
+    zero[p] = plan.factor[p] == 4 && zero_past_first(table_of[p], plan.length[p] / 4);
   for (int base = 0; base < n; base += group) {
     for (int p = local; p < separate; ++p) {
       const int L = plan.length[p];
       const int f = plan.factor[p];
       const int S = L / f;
+      const int S2 = p + 1 < separate ? plan.length[p + 1] / plan.factor[p + 1] : 0;
+      if (S2 >= kLanes<V> && S2 <= kMaxPairDistance && (f == 2 || plan.factor[p + 1] == 2)) {
+        const int f2 = plan.factor[p + 1];
+        const double *t1 = table_of[p], *t2 = table_of[p + 1];
+        if (f == 4 && f2 == 2)
+          pass_pair<Forward, V, 4, 2>(re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
+        else if (f == 2 && f2 == 4)
+          pass_pair<Forward, V, 2, 4>(re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
+        else
+          pass_pair<Forward, V, 2, 2>(re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
+        ++p;
+        continue;
+      }
       if (f == 4 && S == 1)
         radix4_unit_pass<Forward, V>(re, im, base, group, side);
       else if (f == 4)
