@@ -24,7 +24,10 @@
 //  - Rotation values come from one serial recurrence per pass (rotate()).
 //    They are written to tables, each value exactly as the recurrence makes
 //    it, and read back; the recurrences of the later passes are advanced in
-//    the same loop as the first one's, so their latencies overlap.
+//    the same loop as the first one's, so their latencies overlap. Pass 0's
+//    recurrence bounds the whole transform (n/4 dependent steps, a division
+//    in each): its vector of butterflies runs one table behind it
+//    (first_pass4), so that the butterflies fill the chain's gaps.
 //  - A butterfly of offset m only touches positions m + k S inside its
 //    group, so the butterflies of neighbouring offsets are independent and
 //    run W at a time in vector lanes (SSE2, or AVX2 where the CPU has it;
@@ -33,7 +36,13 @@
 //  - After a pass, each of its groups is a separate problem for the later
 //    passes. Groups of at most kLocalLength points run through all their
 //    remaining passes while they sit in cache (depth first); larger passes
-//    sweep the array offset block by offset block.
+//    sweep the array offset block by offset block. On those groups, a
+//    radix-2 pass and its neighbour run as a pair (pass_pair), and the last
+//    two passes together (radix4_tail_pair): the points are loaded once,
+//    go through both passes' butterflies in registers, and are stored once.
+//  Order of work in run_passes: pass 0 (first_pass4) with the recurrences of
+//  the passes on short groups beside it; the other sweeps (sweep_pass); then
+//  group by group the passes on short groups, in pairs where they pair.
 //  - The digit reversal is a fixed permutation; it is applied tile by tile
 //    instead of along the index order. Moving a value never changes it.
 //  - fft_pow2_beside also advances a caller's serial recurrence (the split
