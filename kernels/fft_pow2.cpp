@@ -47,7 +47,7 @@
 //    instead of along the index order. Moving a value never changes it.
 //  - fft_pow2_beside also advances a caller's serial recurrence (the split
 //    step's rotations) in the shadow of these recurrences and butterflies.
-// Stack: the tables of the passes on short groups (64 KB), one block table
+// Stack: the tables of the passes on short groups (64 KB), two block tables
 // of a sweep (12 KB) and small records while the passes run, two tiles
 // (8 KB) while the reordering runs; with a caller's split_rotations (8 KB)
 // under 100 KB, within the module's 128 KB. No heap, nothing kept between
@@ -75,8 +75,9 @@ constexpr int kNotPowerOf2 = -1;  // the factoring failed
 // is at most half of the previous one's.
 constexpr int kLocalLength = 4096;
 constexpr int kLocalTableDoubles = 2 * kLocalLength;
-// Offsets per block when a pass on longer groups sweeps the whole array.
-constexpr int kBlockOffsets = 256;
+// Offsets per block when a pass on longer groups sweeps the whole array (two
+// block tables of 6 kBlockOffsets doubles take turns, 12 KB).
+constexpr int kBlockOffsets = 128;
 constexpr int kBlockTableDoubles = 6 * kBlockOffsets;
 
 // Appends f to the factor list; false when that would make a 34th entry.
@@ -719,38 +720,107 @@ struct pass_plan {
   side_step(side);
 }
 
-// One pass over the whole array, offset block by offset block: fill the
-// block's rotations, then run the block's butterflies in every group.
+// The rotations of a radix-4 pass offset by offset, with the state in
+// registers between the steps.
+struct recurrence4 {
+  double v, w;                    // step versine and step sine of the pass
+  double c1, s1, c2, s2, c3, s3;  // the rotation of the next offset
+};
+
+// Writes the rotation of the next offset as entry i of t (rows of `row`
+// doubles: c1 s1 c2 s2 c3 s3) and advances the recurrence; the steps are
+// those of chain_step, in its order. Returns whether the sine is exactly 0
+// (offset 0, and any other offset where the recurrence lands on 0).
+[[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
+  t[i] = r->c1;
+  t[row + i] = r->s1;
+  t[2 * row + i] = r->c2;
+  t[3 * row + i] = r->s2;
+  t[4 * row + i] = r->c3;
+  t[5 * row + i] = r->s3;
+  const bool zero = r->s1 == 0.0;
+  rotate(&r->c1, &r->s1, r->v, r->w);
+  const double c1 = r->c1, s1 = r->s1;
+  r->c2 = c1 * c1 - s1 * s1;
+  r->s2 = (c1 + c1) * s1;
+  r->c3 = r->c2 * c1 - r->s2 * s1;
+  r->s3 = r->s2 * c1 + r->c2 * s1;
+  return zero;
+}
+
+// The rotations of the next Count offsets into t (rows of Count); whether
+// one of their sines is exactly 0. With Extras, the later passes'
+// recurrences and the caller's take one step per step.
+template <int Count, bool Extras>
+[[gnu::always_inline]] inline bool pass_rotations(recurrence4 *state, double *t, chain *extra,
+                                                  int extras, side_work *side) {
+  recurrence4 r = *state;
+  bool zero = false;
+  for (int j = 0; j < Count; ++j) {
+    zero = recurrence_step(&r, t, Count, j) || zero;
+    if (Extras) chains_step_extra(extra, extras, side);
+  }
+  *state = r;
+  return zero;
+}
+
+// One pass over the whole array, offset block by offset block: the block's
+// butterflies in every group, from the block's table of rotations (radix 4:
+// filled while the previous block's butterflies ran).
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void sweep_pass(double *re, double *im, int n, int L, int f,
                                               double v, double w, chain *extra, int extras,
                                               side_work *side) {
-  double table[kBlockTableDoubles];
   const int S = L / f;
   const int B = kBlockOffsets;
+  alignas(32) double table[2][kBlockTableDoubles];
   if (f == 4) {
-    chain ch;
-    chain_start(&ch, 4, B, v, w, table);
-    // With a single group (pass 0) each block is one vector of offsets: its
-    // butterflies then run while the recurrence goes on to the next block.
-    const int block = L == n ? kLanes<V> : B;
-    for (int m0 = 0; m0 < S; m0 += block) {
-      const int count = S - m0 < block ? S - m0 : block;
-      ch.first = m0;
-      ch.end = m0 + count;
-      while (ch.next < ch.end) {
-        chain_step(&ch);
-        chains_step_extra(extra, extras, side);
+    // Two block tables take turns: while the butterflies of one block run,
+    // the recurrence fills the next block's table, one step per vector of
+    // butterflies, so that its latency hides behind them.
+    constexpr int W = kLanes<V>;
+    recurrence4 r{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    bool zero[2] = {false, false};
+    const int first = S < B ? S : B;
+    for (int i = 0; i < first; ++i) {
+      zero[0] = recurrence_step(&r, table[0], B, i) || zero[0];
+      side_step(side);
+    }
+    for (int m0 = 0, k = 0; m0 < S; m0 += B, k ^= 1) {
+      const int count = S - m0 < B ? S - m0 : B;  // a multiple of W: S >= 1024
+      const int next = S - m0 - count < B ? S - m0 - count : B;
+      double *t = table[k];
+      double *nt = table[k ^ 1];
+      recurrence4 state = r;
+      bool next_zero = false;
+      int made = 0;
+      for (int g0 = m0; g0 < n; g0 += L) {
+        for (int i = 0; i < count; i += W) {
+          if (zero[k])
+            butterfly4<Forward, true, V>(re, im, g0 + i, S, t, B, i);
+          else
+            butterfly4<Forward, false, V>(re, im, g0 + i, S, t, B, i);
+          if (made < next) {
+            next_zero = recurrence_step(&state, nt, B, made) || next_zero;
+            side_step(side);
+            ++made;
+          }
+        }
       }
-      radix4_columns<Forward, V>(re, im, 0, n, L, m0, count, table, B, side);
+      for (; made < next; ++made) {
+        next_zero = recurrence_step(&state, nt, B, made) || next_zero;
+        side_step(side);
+      }
+      r = state;
+      zero[k ^ 1] = next_zero;
     }
     return;
   }
   // Radix 2: offsets m in [m0, m0 + count) of [0, S/2] and their partners
   // S - m. The block table holds the offsets m0 .. m0 + count - 1 in its
   // first half and, mirrored, the partner offsets in its second half.
-  double *fwd = table;          // c: fwd[0 .. B), s: fwd[B .. 2B)
-  double *mir = table + 2 * B;  // partners, increasing offset
+  double *fwd = table[0];          // c: fwd[0 .. B), s: fwd[B .. 2B)
+  double *mir = table[0] + 2 * B;  // partners, increasing offset
   double c1 = 1.0 - v;          // rotation of offset 1
   double s1 = w;
   for (int m0 = 0; m0 <= S / 2; m0 += B) {
@@ -790,40 +860,6 @@ template <bool Forward, class V>
 // delaying it. Two tables take turns. The later passes' recurrences
 // (extra) and the caller's take one step per step of this one while they
 // have steps left.
-
-struct recurrence4 {
-  double v, w;                    // step versine and step sine of the pass
-  double c1, s1, c2, s2, c3, s3;  // the rotation of the next offset
-};
-
-// Writes the rotations of the next Count offsets into t (rows of Count) and
-// advances the recurrence past them; the steps are those of chain_step, in
-// its order. Returns whether one of the sines is exactly 0 (offset 0, and
-// any other offset where the recurrence lands on 0).
-template <int Count, bool Extras>
-[[gnu::always_inline]] inline bool pass_rotations(recurrence4 *state, double *t, chain *extra,
-                                                  int extras, side_work *side) {
-  recurrence4 r = *state;
-  bool zero = false;
-  for (int j = 0; j < Count; ++j) {
-    t[j] = r.c1;
-    t[Count + j] = r.s1;
-    t[2 * Count + j] = r.c2;
-    t[3 * Count + j] = r.s2;
-    t[4 * Count + j] = r.c3;
-    t[5 * Count + j] = r.s3;
-    zero = zero || r.s1 == 0.0;
-    rotate(&r.c1, &r.s1, r.v, r.w);
-    const double c1 = r.c1, s1 = r.s1;
-    r.c2 = c1 * c1 - s1 * s1;
-    r.s2 = (c1 + c1) * s1;
-    r.c3 = r.c2 * c1 - r.s2 * s1;
-    r.s3 = r.s2 * c1 + r.c2 * s1;
-    if (Extras) chains_step_extra(extra, extras, side);
-  }
-  *state = r;
-  return zero;
-}
 
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void first_pass4(double *re, double *im, int n, double v, double w,
