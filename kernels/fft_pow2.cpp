@@ -976,7 +976,7 @@ template <bool Forward, class V>
 // Short transforms, up to kShortLength points: offset by offset in the
 // order the passes are written, the rotation steps interleaved with the
 // butterflies they feed; tables and vectors would cost more than they save.
-constexpr int kShortLength = 128;
+constexpr int kShortLength = 64;
 
 template <bool Forward>
 void short_passes(double *re, double *im, int n, const pass_plan &plan, side_work *side) {
@@ -1186,10 +1186,16 @@ int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain
   int L = n;
   for (int p = 0; p < plan.count; ++p) {
     plan.length[p] = L;
-    const double theta = angle_base / static_cast<double>(L);
-    const double s = std::sin(theta);
-    plan.v[p] = s * (s + s);
-    plan.w[p] = std::sin(theta + theta);
+    plan.v[p] = plan.w[p] = 0.0;
+    // A pass on groups of f points has only offset 0, which turns by
+    // nothing: its step is never used, and its two sines (a third of the
+    // time of a transform of 8 or 16 points) are left out.
+    if (L > plan.factor[p]) {
+      const double theta = angle_base / static_cast<double>(L);
+      const double s = std::sin(theta);
+      plan.v[p] = s * (s + s);
+      plan.w[p] = std::sin(theta + theta);
+    }
     L /= plan.factor[p];
   }
 

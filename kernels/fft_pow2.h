@@ -10,8 +10,9 @@
 //   -1 gives n times the input.
 //   Returns 0; 1 if n < 2; -1 if n is not a power of two. On failure the
 //   arrays are untouched.
-// Cost: O(n log n) flops, two sines per pass; no heap; under 100 KB of stack
-//   tables (see fft_pow2.cpp); SSE2, or AVX2 where the CPU has it.
+// Cost: O(n log n) flops, two sines per pass but the last; no heap; under
+//   100 KB of stack tables (see fft_pow2.cpp); SSE2, or AVX2 where the CPU
+//   has it.
 #pragma once
 
 #include <cstdint>
