@@ -108,14 +108,41 @@ inline void rotate(double *c, double *s, double v, double w) {
 // (when S - m > m) holds the same sine and the negated cosine; offset 0 needs
 // no rotation and holds (1, 0), which the butterflies do not use.
 
+// The rotations of a radix-4 pass offset by offset, with the state in
+// registers between the steps.
+struct recurrence4 {
+  double v, w;                    // step versine and step sine of the pass
+  double c1, s1, c2, s2, c3, s3;  // the rotation of the next offset
+};
+
+// Writes the rotation of the next offset as entry i of t (rows of `row`
+// doubles: c1 s1 c2 s2 c3 s3) and advances the recurrence: rotate, then the
+// powers from the new (c1, s1). Returns whether the sine is exactly 0
+// (offset 0, and any other offset where the recurrence lands on 0).
+[[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
+  t[i] = r->c1;
+  t[row + i] = r->s1;
+  t[2 * row + i] = r->c2;
+  t[3 * row + i] = r->s2;
+  t[4 * row + i] = r->c3;
+  t[5 * row + i] = r->s3;
+  const bool zero = r->s1 == 0.0;
+  rotate(&r->c1, &r->s1, r->v, r->w);
+  const double c1 = r->c1, s1 = r->s1;
+  r->c2 = c1 * c1 - s1 * s1;
+  r->s2 = (c1 + c1) * s1;
+  r->c3 = r->c2 * c1 - r->s2 * s1;
+  r->s3 = r->s2 * c1 + r->c2 * s1;
+  return zero;
+}
+
 // One pass's recurrence, advanced one offset at a time into its table.
 struct chain {
   int factor;     // 4 or 2
   int offsets;    // the table's row length: S, or the block length in a sweep
   int next;       // next offset to write
   int end;        // one past the last offset this recurrence produces
-  double v, w;    // step versine and step sine of the pass
-  double c1, s1, c2, s2, c3, s3;  // the rotation of offset `next`
+  recurrence4 r;  // step and rotation of offset `next` (radix 2: c1, s1 only)
   double *table;  // 6 S (radix 4) or 2 S (radix 2) doubles; entry i is offset first + i
   int first;      // offset of table entry 0
 };
@@ -123,58 +150,40 @@ struct chain {
 void chain_start(chain *ch, int factor, int offsets, double v, double w, double *table) {
   ch->factor = factor;
   ch->offsets = offsets;
-  ch->v = v;
-  ch->w = w;
   ch->table = table;
   ch->first = 0;
   if (factor == 4) {
     ch->next = 0;
     ch->end = offsets;
-    ch->c1 = 1.0;
-    ch->s1 = 0.0;
-    ch->c2 = ch->s2 = ch->c3 = ch->s3 = 0.0;
+    ch->r = recurrence4{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   } else {
     table[0] = 1.0;  // offset 0: not used
     table[offsets] = 0.0;
     ch->next = 1;
     ch->end = offsets / 2 + 1;
-    ch->c1 = 1.0 - v;  // rotation of offset 1: cos and sin of the step angle
-    ch->s1 = w;
+    // Rotation of offset 1: cos and sin of the step angle.
+    ch->r = recurrence4{v, w, 1.0 - v, w, 0.0, 0.0, 0.0, 0.0};
   }
 }
 
 // Writes the rotation of offset ch->next and advances the recurrence. The
-// steps are those of the pass itself, in its order: rotate, then for radix 4
-// the powers from the new (c1, s1).
+// steps are those of the pass itself, in its order.
 [[gnu::always_inline]] inline void chain_step(chain *ch) {
   const int m = ch->next;
   const int S = ch->offsets;
   if (ch->factor == 4) {
-    const int i = m - ch->first;
-    double *t = ch->table;
-    t[i] = ch->c1;
-    t[S + i] = ch->s1;
-    t[2 * S + i] = ch->c2;
-    t[3 * S + i] = ch->s2;
-    t[4 * S + i] = ch->c3;
-    t[5 * S + i] = ch->s3;
-    rotate(&ch->c1, &ch->s1, ch->v, ch->w);
-    const double c1 = ch->c1, s1 = ch->s1;
-    ch->c2 = c1 * c1 - s1 * s1;
-    ch->s2 = (c1 + c1) * s1;
-    ch->c3 = ch->c2 * c1 - ch->s2 * s1;
-    ch->s3 = ch->s2 * c1 + ch->c2 * s1;
+    recurrence_step(&ch->r, ch->table, S, m - ch->first);
   } else {
     double *t = ch->table;
-    t[m] = ch->c1;
-    t[S + m] = ch->s1;
+    t[m] = ch->r.c1;
+    t[S + m] = ch->r.s1;
     // Offset S - m turns by half a circle less than offset m: the same sine,
     // the cosine negated. The middle offset S/2 has no partner.
     if (S - m > m) {
-      t[S - m] = -ch->c1;
-      t[S + S - m] = ch->s1;
+      t[S - m] = -ch->r.c1;
+      t[S + S - m] = ch->r.s1;
     }
-    rotate(&ch->c1, &ch->s1, ch->v, ch->w);
+    rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
   }
   ch->next = m + 1;
 }
@@ -562,6 +571,18 @@ template <bool Forward, class V>
   }
 }
 
+// Four vectors at p, p + step, p + 2 step, p + 3 step.
+template <class V> [[gnu::always_inline]] inline quad<V> load_rows(const double *p, int step) {
+  return {load<V>(p), load<V>(p + step), load<V>(p + 2 * step), load<V>(p + 3 * step)};
+}
+template <class V>
+[[gnu::always_inline]] inline void store_rows(double *p, int step, const quad<V> &q) {
+  store(p, q.x0);
+  store(p + step, q.x1);
+  store(p + 2 * step, q.x2);
+  store(p + 3 * step, q.x3);
+}
+
 // A radix-4 butterfly on values, the per-lane check of zero sines if asked.
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void bf4(quad<V> *x, quad<V> *y, const double *t, int S4, int i,
@@ -605,64 +626,32 @@ template <bool Forward, class V, int F1, int F2>
       const double *i = im + g + m;
       double *wr = re + g + m;
       double *wi = im + g + m;
-      if constexpr (F1 == 4 && F2 == 2) {  // j = 2k + a
-        quad<V> x0 = {load<V>(r), load<V>(r + 2 * S2), load<V>(r + 4 * S2), load<V>(r + 6 * S2)};
-        quad<V> y0 = {load<V>(i), load<V>(i + 2 * S2), load<V>(i + 4 * S2), load<V>(i + 6 * S2)};
-        quad<V> x1 = {load<V>(r + S2), load<V>(r + 3 * S2), load<V>(r + 5 * S2),
-                      load<V>(r + 7 * S2)};
-        quad<V> y1 = {load<V>(i + S2), load<V>(i + 3 * S2), load<V>(i + 5 * S2),
-                      load<V>(i + 7 * S2)};
+      if constexpr (F1 == 4 && F2 == 2) {  // j = 2k + a: a-th rows 2 S2 apart
+        quad<V> x0 = load_rows<V>(r, 2 * S2), x1 = load_rows<V>(r + S2, 2 * S2);
+        quad<V> y0 = load_rows<V>(i, 2 * S2), y1 = load_rows<V>(i + S2, 2 * S2);
         bf4<Forward, V>(&x0, &y0, t1, S1, m, zero1 || m == 0);
         bf4<Forward, V>(&x1, &y1, t1, S1, m + S2, zero1);
         bf2<V>(&x0.x0, &y0.x0, &x1.x0, &y1.x0, t2, S2, m);
         bf2<V>(&x0.x1, &y0.x1, &x1.x1, &y1.x1, t2, S2, m);
         bf2<V>(&x0.x2, &y0.x2, &x1.x2, &y1.x2, t2, S2, m);
         bf2<V>(&x0.x3, &y0.x3, &x1.x3, &y1.x3, t2, S2, m);
-        store(wr, x0.x0);
-        store(wr + S2, x1.x0);
-        store(wr + 2 * S2, x0.x1);
-        store(wr + 3 * S2, x1.x1);
-        store(wr + 4 * S2, x0.x2);
-        store(wr + 5 * S2, x1.x2);
-        store(wr + 6 * S2, x0.x3);
-        store(wr + 7 * S2, x1.x3);
-        store(wi, y0.x0);
-        store(wi + S2, y1.x0);
-        store(wi + 2 * S2, y0.x1);
-        store(wi + 3 * S2, y1.x1);
-        store(wi + 4 * S2, y0.x2);
-        store(wi + 5 * S2, y1.x2);
-        store(wi + 6 * S2, y0.x3);
-        store(wi + 7 * S2, y1.x3);
-      } else if constexpr (F1 == 2 && F2 == 4) {  // j = 4k + a
-        quad<V> x0 = {load<V>(r), load<V>(r + S2), load<V>(r + 2 * S2), load<V>(r + 3 * S2)};
-        quad<V> y0 = {load<V>(i), load<V>(i + S2), load<V>(i + 2 * S2), load<V>(i + 3 * S2)};
-        quad<V> x1 = {load<V>(r + 4 * S2), load<V>(r + 5 * S2), load<V>(r + 6 * S2),
-                      load<V>(r + 7 * S2)};
-        quad<V> y1 = {load<V>(i + 4 * S2), load<V>(i + 5 * S2), load<V>(i + 6 * S2),
-                      load<V>(i + 7 * S2)};
+        store_rows(wr, 2 * S2, x0);
+        store_rows(wr + S2, 2 * S2, x1);
+        store_rows(wi, 2 * S2, y0);
+        store_rows(wi + S2, 2 * S2, y1);
+      } else if constexpr (F1 == 2 && F2 == 4) {  // j = 4k + a: k-th rows S2 apart
+        quad<V> x0 = load_rows<V>(r, S2), x1 = load_rows<V>(r + 4 * S2, S2);
+        quad<V> y0 = load_rows<V>(i, S2), y1 = load_rows<V>(i + 4 * S2, S2);
         bf2<V>(&x0.x0, &y0.x0, &x1.x0, &y1.x0, t1, S1, m);
         bf2<V>(&x0.x1, &y0.x1, &x1.x1, &y1.x1, t1, S1, m + S2);
         bf2<V>(&x0.x2, &y0.x2, &x1.x2, &y1.x2, t1, S1, m + 2 * S2);
         bf2<V>(&x0.x3, &y0.x3, &x1.x3, &y1.x3, t1, S1, m + 3 * S2);
         bf4<Forward, V>(&x0, &y0, t2, S2, m, zero2 || m == 0);
         bf4<Forward, V>(&x1, &y1, t2, S2, m, zero2 || m == 0);
-        store(wr, x0.x0);
-        store(wr + S2, x0.x1);
-        store(wr + 2 * S2, x0.x2);
-        store(wr + 3 * S2, x0.x3);
-        store(wr + 4 * S2, x1.x0);
-        store(wr + 5 * S2, x1.x1);
-        store(wr + 6 * S2, x1.x2);
-        store(wr + 7 * S2, x1.x3);
-        store(wi, y0.x0);
-        store(wi + S2, y0.x1);
-        store(wi + 2 * S2, y0.x2);
-        store(wi + 3 * S2, y0.x3);
-        store(wi + 4 * S2, y1.x0);
-        store(wi + 5 * S2, y1.x1);
-        store(wi + 6 * S2, y1.x2);
-        store(wi + 7 * S2, y1.x3);
+        store_rows(wr, S2, x0);
+        store_rows(wr + 4 * S2, S2, x1);
+        store_rows(wi, S2, y0);
+        store_rows(wi + 4 * S2, S2, y1);
       } else {  // 2 and 2: j = 2k + a
         static_assert(F1 == 2 && F2 == 2);
         V x0 = load<V>(r), x1 = load<V>(r + S2), x2 = load<V>(r + 2 * S2), x3 = load<V>(r + 3 * S2);
@@ -718,34 +707,6 @@ struct pass_plan {
   for (int j = 0; j < extras; ++j)
     if (extra[j].next < extra[j].end) chain_step(&extra[j]);
   side_step(side);
-}
-
-// The rotations of a radix-4 pass offset by offset, with the state in
-// registers between the steps.
-struct recurrence4 {
-  double v, w;                    // step versine and step sine of the pass
-  double c1, s1, c2, s2, c3, s3;  // the rotation of the next offset
-};
-
-// Writes the rotation of the next offset as entry i of t (rows of `row`
-// doubles: c1 s1 c2 s2 c3 s3) and advances the recurrence; the steps are
-// those of chain_step, in its order. Returns whether the sine is exactly 0
-// (offset 0, and any other offset where the recurrence lands on 0).
-[[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
-  t[i] = r->c1;
-  t[row + i] = r->s1;
-  t[2 * row + i] = r->c2;
-  t[3 * row + i] = r->s2;
-  t[4 * row + i] = r->c3;
-  t[5 * row + i] = r->s3;
-  const bool zero = r->s1 == 0.0;
-  rotate(&r->c1, &r->s1, r->v, r->w);
-  const double c1 = r->c1, s1 = r->s1;
-  r->c2 = c1 * c1 - s1 * s1;
-  r->s2 = (c1 + c1) * s1;
-  r->c3 = r->c2 * c1 - r->s2 * s1;
-  r->s3 = r->s2 * c1 + r->c2 * s1;
-  return zero;
 }
 
 // The rotations of the next Count offsets into t (rows of Count); whether
