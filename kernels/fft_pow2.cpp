@@ -47,11 +47,11 @@
 //    instead of along the index order. Moving a value never changes it.
 //  - fft_pow2_beside also advances a caller's serial recurrence (the split
 //    step's rotations) in the shadow of these recurrences and butterflies.
-// Stack: the tables of the passes on short groups (64 KB), two block tables
-// of a sweep (12 KB) and small records while the passes run, two tiles
-// (8 KB) while the reordering runs; with a caller's split_rotations (8 KB)
-// under 100 KB, within the module's 128 KB. No heap, nothing kept between
-// calls.
+// Stack: the tables of the passes on short groups (16 KB), two block tables
+// of a sweep (12 KB) and small records while the passes run (33 KB in all),
+// two tiles (8 KB) while the reordering runs; with a caller's
+// split_rotations (8 KB) about 51 KB, within the module's 128 KB. No heap,
+// nothing kept between calls.
 #include "kernels/fft_pow2.h"
 #include "numeric/constants.h"
 
@@ -72,8 +72,11 @@ constexpr int kNotPowerOf2 = -1;  // the factoring failed
 // tables of those passes live on the stack of the call: 6 S doubles for a
 // radix-4 pass (S = L/4) and 2 S for a radix-2 pass (S = L/2), at most
 // 2 kLocalLength doubles for all of them together, since each pass's group
-// is at most half of the previous one's.
-constexpr int kLocalLength = 4096;
+// is at most half of the previous one's. 1024 points (16 KB) sit in the
+// first-level cache with their tables; since the sweeps overlap their
+// recurrence with their butterflies, longer groups (2048, 4096) were slower
+// from 2^15 to 2^18 points and no faster elsewhere.
+constexpr int kLocalLength = 1024;
 constexpr int kLocalTableDoubles = 2 * kLocalLength;
 // Offsets per block when a pass on longer groups sweeps the whole array (two
 // block tables of 6 kBlockOffsets doubles take turns, 12 KB).
@@ -748,7 +751,7 @@ template <bool Forward, class V>
       side_step(side);
     }
     for (int m0 = 0, k = 0; m0 < S; m0 += B, k ^= 1) {
-      const int count = S - m0 < B ? S - m0 : B;  // a multiple of W: S >= 1024
+      const int count = S - m0 < B ? S - m0 : B;  // a multiple of W: S >= 512
       const int next = S - m0 - count < B ? S - m0 - count : B;
       double *t = table[k];
       double *nt = table[k ^ 1];
