@@ -36,17 +36,20 @@
 //  - After a pass, each of its groups is a separate problem for the later
 //    passes. Groups of at most kLocalLength points run through all their
 //    remaining passes while they sit in cache (depth first); larger passes
-//    sweep the array offset block by offset block. On those groups, a
-//    radix-2 pass and its neighbour run as a pair (pass_pair), and the last
-//    two passes together (radix4_tail_pair): the points are loaded once,
-//    go through both passes' butterflies in registers, and are stored once.
-//  Order of work in run_passes: pass 0 (first_pass4) with the recurrences of
-//  the passes on short groups beside it; the other sweeps (sweep_pass); then
-//  group by group the passes on short groups, in pairs where they pair.
+//    sweep the array offset block by offset block, the next block's
+//    rotations made while the current block's butterflies run. On groups in
+//    cache, a radix-2 pass and its neighbour run as a pair (pass_pair), and
+//    the last two passes together (radix4_tail_pair): the points are loaded
+//    once, go through both passes' butterflies in registers, and are stored
+//    once.
 //  - The digit reversal is a fixed permutation; it is applied tile by tile
 //    instead of along the index order. Moving a value never changes it.
 //  - fft_pow2_beside also advances a caller's serial recurrence (the split
 //    step's rotations) in the shadow of these recurrences and butterflies.
+// Order of work in run_passes: pass 0 (first_pass4) with the recurrences of
+// the passes on short groups beside it; the other sweeps (sweep_pass); then
+// group by group the passes on short groups, in pairs where they pair. Then
+// the digit reversal.
 // Stack: the tables of the passes on short groups (16 KB), two block tables
 // of a sweep (12 KB) and small records while the passes run (33 KB in all),
 // two tiles (8 KB) while the reordering runs; with a caller's
