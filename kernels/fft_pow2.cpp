@@ -267,12 +267,12 @@ template <class V> struct quad {
 
 // Radix-4 butterfly on the values x (real parts) and y (imaginary parts),
 // in place, with the rotations t[i], t[S4 + i], ... (S4: the table's row
-// length). Where s1 is exactly 0 (offset 0) the
-// results are kept without multiplying, as the pass always did; Select says
-// whether this vector can hold such an offset.
+// length). Where s1 is exactly 0 (offset 0) the results are kept without
+// multiplying, as the pass always did; Select says whether this vector can
+// hold such an offset.
 template <bool Forward, bool Select, class V>
-[[gnu::always_inline]] inline void butterfly4_values(quad<V> *x, quad<V> *y, const double *t, int S4,
-                                                     int i) {
+[[gnu::always_inline]] inline void butterfly4_values(quad<V> *x, quad<V> *y, const double *t,
+                                                     int S4, int i) {
   const V r0 = x->x0, r1 = x->x1, r2 = x->x2, r3 = x->x3;
   const V i0 = y->x0, i1 = y->x1, i2 = y->x2, i3 = y->x3;
   const V ra = r0 + r2, rb = r0 - r2, rc = r1 + r3, rd = r1 - r3;
@@ -628,10 +628,8 @@ template <bool Forward, class V, int F1, int F2>
   const int S1 = F2 * S2;
   for (int g = base; g < base + len; g += L1) {
     for (int m = 0; m < S2; m += W) {
-      const double *r = re + g + m;
-      const double *i = im + g + m;
-      double *wr = re + g + m;
-      double *wi = im + g + m;
+      double *r = re + g + m;
+      double *i = im + g + m;
       if constexpr (F1 == 4 && F2 == 2) {  // j = 2k + a: a-th rows 2 S2 apart
         quad<V> x0 = load_rows<V>(r, 2 * S2), x1 = load_rows<V>(r + S2, 2 * S2);
         quad<V> y0 = load_rows<V>(i, 2 * S2), y1 = load_rows<V>(i + S2, 2 * S2);
@@ -641,10 +639,10 @@ template <bool Forward, class V, int F1, int F2>
         bf2<V>(&x0.x1, &y0.x1, &x1.x1, &y1.x1, t2, S2, m);
         bf2<V>(&x0.x2, &y0.x2, &x1.x2, &y1.x2, t2, S2, m);
         bf2<V>(&x0.x3, &y0.x3, &x1.x3, &y1.x3, t2, S2, m);
-        store_rows(wr, 2 * S2, x0);
-        store_rows(wr + S2, 2 * S2, x1);
-        store_rows(wi, 2 * S2, y0);
-        store_rows(wi + S2, 2 * S2, y1);
+        store_rows(r, 2 * S2, x0);
+        store_rows(r + S2, 2 * S2, x1);
+        store_rows(i, 2 * S2, y0);
+        store_rows(i + S2, 2 * S2, y1);
       } else if constexpr (F1 == 2 && F2 == 4) {  // j = 4k + a: k-th rows S2 apart
         quad<V> x0 = load_rows<V>(r, S2), x1 = load_rows<V>(r + 4 * S2, S2);
         quad<V> y0 = load_rows<V>(i, S2), y1 = load_rows<V>(i + 4 * S2, S2);
@@ -654,10 +652,10 @@ template <bool Forward, class V, int F1, int F2>
         bf2<V>(&x0.x3, &y0.x3, &x1.x3, &y1.x3, t1, S1, m + 3 * S2);
         bf4<Forward, V>(&x0, &y0, t2, S2, m, zero2 || m == 0);
         bf4<Forward, V>(&x1, &y1, t2, S2, m, zero2 || m == 0);
-        store_rows(wr, S2, x0);
-        store_rows(wr + 4 * S2, S2, x1);
-        store_rows(wi, S2, y0);
-        store_rows(wi + 4 * S2, S2, y1);
+        store_rows(r, S2, x0);
+        store_rows(r + 4 * S2, S2, x1);
+        store_rows(i, S2, y0);
+        store_rows(i + 4 * S2, S2, y1);
       } else {  // 2 and 2: j = 2k + a
         static_assert(F1 == 2 && F2 == 2);
         V x0 = load<V>(r), x1 = load<V>(r + S2), x2 = load<V>(r + 2 * S2), x3 = load<V>(r + 3 * S2);
@@ -666,14 +664,14 @@ template <bool Forward, class V, int F1, int F2>
         bf2<V>(&x1, &y1, &x3, &y3, t1, S1, m + S2);
         bf2<V>(&x0, &y0, &x1, &y1, t2, S2, m);
         bf2<V>(&x2, &y2, &x3, &y3, t2, S2, m);
-        store(wr, x0);
-        store(wr + S2, x1);
-        store(wr + 2 * S2, x2);
-        store(wr + 3 * S2, x3);
-        store(wi, y0);
-        store(wi + S2, y1);
-        store(wi + 2 * S2, y2);
-        store(wi + 3 * S2, y3);
+        store(r, x0);
+        store(r + S2, x1);
+        store(r + 2 * S2, x2);
+        store(r + 3 * S2, x3);
+        store(i, y0);
+        store(i + S2, y1);
+        store(i + 2 * S2, y2);
+        store(i + 3 * S2, y3);
       }
       side_tick(side);
       side_tick(side);
