@@ -572,8 +572,8 @@ template <bool Forward, class V>
       store_quad(re + g + 8, c);
       store_quad(im + g + 8, d);
     }
-    side_tick(side);
-    side_tick(side);
+    // One tick per vector of butterflies, as the passes apart would take.
+    for (int k = 0; k < 8 / W; ++k) side_tick(side);
   }
 }
 
@@ -673,8 +673,8 @@ template <bool Forward, class V, int F1, int F2>
         store(i + 2 * S2, y2);
         store(i + 3 * S2, y3);
       }
-      side_tick(side);
-      side_tick(side);
+      // One tick per vector of butterflies, as the passes apart would take.
+      for (int k = 0; k < F1 + F2; ++k) side_tick(side);
     }
   }
 }
