@@ -125,19 +125,20 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
 int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, int m,
                int direction) {
   return chirpz_dft_beside(re, im, work_re, work_im, n, m, direction,
-                           fft_side_chain{nullptr, nullptr, 0}, nullptr);
+                           fft_side_chain{nullptr, nullptr, 0}, nullptr, 0);
 }
 
 int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, int n, int m,
-                      int direction, fft_side_chain side, double *spare) {
+                      int direction, fft_side_chain side, double *spare, int room) {
   const int refused = refusal(n, m);
   if (refused != kOk) return refused;
   const bool inverse = direction < 0;
 
-  // With room for them, the transforms' first-pass rotations are made
-  // beside the chirp's sines and cosines, once for all three transforms.
+  // As many of the transforms' first-pass rotations as the spare room
+  // holds are made beside the chirp's sines and cosines, once for all
+  // three transforms.
   fft_first_rotations first;
-  fft_first_rotations_begin(&first, spare != nullptr ? m : 0, spare);
+  fft_first_rotations_begin(&first, m, spare, spare != nullptr ? room : 0);
 
   // Premultiply by the chirp (its conjugate for the inverse) and keep the
   // chirp in the working arrays as the first half of the filter.
@@ -150,8 +151,7 @@ int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, 
     work_im[i] = s;
     premultiply(re, im, i, c, s, inverse);
   }
-  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side,
-                                   spare != nullptr ? &first : nullptr);
+  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side, &first);
 }
 
 void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,

@@ -19,13 +19,14 @@
                              int n, int m, int direction);
 
 // chirpz_dft with a caller's recurrence run beside the transforms, as in
-// fft_pow2_beside, and, when `spare` holds m/2 doubles (else null), the
-// transforms' first-pass rotations made once beside the chirp's sines and
-// cosines (fft_first_rotations; spare is overwritten). The results are
-// chirpz_dft's bits.
+// fft_pow2_beside, and, when `spare` holds `room` doubles (else null), as
+// many of the transforms' first-pass rotations as fit (all of them from
+// m/2 doubles on) made once beside the chirp's sines and cosines
+// (fft_first_rotations; spare is overwritten). The results are chirpz_dft's
+// bits.
 [[nodiscard]] int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im,
                                     int n, int m, int direction, fft_side_chain side,
-                                    double *spare);
+                                    double *spare, int room);
 
 // chirpz_dft in two parts, so that a caller can change its input after the
 // chirp's sines and cosines are known: chirpz_chirp writes the chirp of

@@ -24,7 +24,10 @@
 //  - Rotation values come from one serial recurrence per pass (rotate()).
 //    They are written to tables, each value exactly as the recurrence makes
 //    it, and read back; the recurrences of the later passes are advanced in
-//    the same loop as the first one's, so their latencies overlap.
+//    the same loop as the first one's, so their latencies overlap. Pass 0's
+//    recurrence bounds the whole transform (n/4 dependent steps, a division
+//    in each): its vector of butterflies runs one table behind it
+//    (first_pass4), so that the butterflies fill the chain's gaps.
 //  - A butterfly of offset m only touches positions m + k S inside its
 //    group, so the butterflies of neighbouring offsets are independent and
 //    run W at a time in vector lanes (SSE2, or AVX2 where the CPU has it;
@@ -33,16 +36,29 @@
 //  - After a pass, each of its groups is a separate problem for the later
 //    passes. Groups of at most kLocalLength points run through all their
 //    remaining passes while they sit in cache (depth first); larger passes
-//    sweep the array offset block by offset block.
-//  - The digit reversal is a fixed permutation; it is applied tile by tile
-//    instead of along the index order. Moving a value never changes it.
+//    sweep the array offset block by offset block, the next block's
+//    rotations made while the current block's butterflies run. On groups in
+//    cache, a radix-2 pass and its neighbour run as a pair (pass_pair), and
+//    the last two passes together (radix4_tail_pair): the points are loaded
+//    once, go through both passes' butterflies in registers, and are stored
+//    once.
+//  - The digit reversal is a fixed permutation (digit_reversal.cpp); it is
+//    applied tile by tile instead of along the index order. Moving a value
+//    never changes it.
 //  - fft_pow2_beside also advances a caller's serial recurrence (the split
 //    step's rotations) in the shadow of these recurrences and butterflies.
-// Stack: the tables of the passes on short groups (64 KB), one block table
-// of a sweep (12 KB) and small records while the passes run, two tiles
-// (8 KB) while the reordering runs; with a caller's split_rotations (8 KB)
-// under 100 KB, within the module's 128 KB. No heap, nothing kept between
-// calls.
+//  - fft_pow2_given takes pass 0's first rotations from a table that a
+//    caller made ahead (fft_first_rotations), beside serial work of its own;
+//    those offsets then wait for no recurrence.
+// Order of work in run_passes: pass 0 (first_pass4) with the recurrences of
+// the passes on short groups beside it; the other sweeps (sweep_pass); then
+// group by group the passes on short groups, in pairs where they pair. Then
+// the digit reversal.
+// Stack: the tables of the passes on short groups (16 KB), two block tables
+// of a sweep (12 KB) and small records while the passes run (33 KB in all),
+// under 1 KB while the reordering runs; with a caller's split_rotations
+// (8 KB) about 41 KB, within the module's 128 KB. No heap, nothing kept
+// between calls.
 #include "kernels/fft_pow2.h"
 #include "kernels/digit_reversal.h"
 #include "numeric/constants.h"
@@ -64,11 +80,15 @@ constexpr int kNotPowerOf2 = -1;  // the factoring failed
 // tables of those passes live on the stack of the call: 6 S doubles for a
 // radix-4 pass (S = L/4) and 2 S for a radix-2 pass (S = L/2), at most
 // 2 kLocalLength doubles for all of them together, since each pass's group
-// is at most half of the previous one's.
-constexpr int kLocalLength = 4096;
+// is at most half of the previous one's. 1024 points (16 KB) sit in the
+// first-level cache with their tables; since the sweeps overlap their
+// recurrence with their butterflies, longer groups (2048, 4096) were slower
+// from 2^15 to 2^18 points and no faster elsewhere.
+constexpr int kLocalLength = 1024;
 constexpr int kLocalTableDoubles = 2 * kLocalLength;
-// Offsets per block when a pass on longer groups sweeps the whole array.
-constexpr int kBlockOffsets = 256;
+// Offsets per block when a pass on longer groups sweeps the whole array (two
+// block tables of 6 kBlockOffsets doubles take turns, 12 KB).
+constexpr int kBlockOffsets = 128;
 constexpr int kBlockTableDoubles = 6 * kBlockOffsets;
 
 // Appends f to the factor list; false when that would make a 34th entry.
@@ -99,14 +119,41 @@ inline void rotate(double *c, double *s, double v, double w) {
 // (when S - m > m) holds the same sine and the negated cosine; offset 0 needs
 // no rotation and holds (1, 0), which the butterflies do not use.
 
+// The rotations of a radix-4 pass offset by offset, with the state in
+// registers between the steps.
+struct recurrence4 {
+  double v, w;                    // step versine and step sine of the pass
+  double c1, s1, c2, s2, c3, s3;  // the rotation of the next offset
+};
+
+// Writes the rotation of the next offset as entry i of t (rows of `row`
+// doubles: c1 s1 c2 s2 c3 s3) and advances the recurrence: rotate, then the
+// powers from the new (c1, s1). Returns whether the sine is exactly 0
+// (offset 0, and any other offset where the recurrence lands on 0).
+[[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
+  t[i] = r->c1;
+  t[row + i] = r->s1;
+  t[2 * row + i] = r->c2;
+  t[3 * row + i] = r->s2;
+  t[4 * row + i] = r->c3;
+  t[5 * row + i] = r->s3;
+  const bool zero = r->s1 == 0.0;
+  rotate(&r->c1, &r->s1, r->v, r->w);
+  const double c1 = r->c1, s1 = r->s1;
+  r->c2 = c1 * c1 - s1 * s1;
+  r->s2 = (c1 + c1) * s1;
+  r->c3 = r->c2 * c1 - r->s2 * s1;
+  r->s3 = r->s2 * c1 + r->c2 * s1;
+  return zero;
+}
+
 // One pass's recurrence, advanced one offset at a time into its table.
 struct chain {
   int factor;     // 4 or 2
   int offsets;    // the table's row length: S, or the block length in a sweep
   int next;       // next offset to write
   int end;        // one past the last offset this recurrence produces
-  double v, w;    // step versine and step sine of the pass
-  double c1, s1, c2, s2, c3, s3;  // the rotation of offset `next`
+  recurrence4 r;  // step and rotation of offset `next` (radix 2: c1, s1 only)
   double *table;  // 6 S (radix 4) or 2 S (radix 2) doubles; entry i is offset first + i
   int first;      // offset of table entry 0
 };
@@ -114,58 +161,40 @@ struct chain {
 void chain_start(chain *ch, int factor, int offsets, double v, double w, double *table) {
   ch->factor = factor;
   ch->offsets = offsets;
-  ch->v = v;
-  ch->w = w;
   ch->table = table;
   ch->first = 0;
   if (factor == 4) {
     ch->next = 0;
     ch->end = offsets;
-    ch->c1 = 1.0;
-    ch->s1 = 0.0;
-    ch->c2 = ch->s2 = ch->c3 = ch->s3 = 0.0;
+    ch->r = recurrence4{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   } else {
     table[0] = 1.0;  // offset 0: not used
     table[offsets] = 0.0;
     ch->next = 1;
     ch->end = offsets / 2 + 1;
-    ch->c1 = 1.0 - v;  // rotation of offset 1: cos and sin of the step angle
-    ch->s1 = w;
+    // Rotation of offset 1: cos and sin of the step angle.
+    ch->r = recurrence4{v, w, 1.0 - v, w, 0.0, 0.0, 0.0, 0.0};
   }
 }
 
 // Writes the rotation of offset ch->next and advances the recurrence. The
-// steps are those of the pass itself, in its order: rotate, then for radix 4
-// the powers from the new (c1, s1).
+// steps are those of the pass itself, in its order.
 [[gnu::always_inline]] inline void chain_step(chain *ch) {
   const int m = ch->next;
   const int S = ch->offsets;
   if (ch->factor == 4) {
-    const int i = m - ch->first;
-    double *t = ch->table;
-    t[i] = ch->c1;
-    t[S + i] = ch->s1;
-    t[2 * S + i] = ch->c2;
-    t[3 * S + i] = ch->s2;
-    t[4 * S + i] = ch->c3;
-    t[5 * S + i] = ch->s3;
-    rotate(&ch->c1, &ch->s1, ch->v, ch->w);
-    const double c1 = ch->c1, s1 = ch->s1;
-    ch->c2 = c1 * c1 - s1 * s1;
-    ch->s2 = (c1 + c1) * s1;
-    ch->c3 = ch->c2 * c1 - ch->s2 * s1;
-    ch->s3 = ch->s2 * c1 + ch->c2 * s1;
+    recurrence_step(&ch->r, ch->table, S, m - ch->first);
   } else {
     double *t = ch->table;
-    t[m] = ch->c1;
-    t[S + m] = ch->s1;
+    t[m] = ch->r.c1;
+    t[S + m] = ch->r.s1;
     // Offset S - m turns by half a circle less than offset m: the same sine,
     // the cosine negated. The middle offset S/2 has no partner.
     if (S - m > m) {
-      t[S - m] = -ch->c1;
-      t[S + S - m] = ch->s1;
+      t[S - m] = -ch->r.c1;
+      t[S + S - m] = ch->r.s1;
     }
-    rotate(&ch->c1, &ch->s1, ch->v, ch->w);
+    rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
   }
   ch->next = m + 1;
 }
@@ -236,21 +265,25 @@ template <class V> [[gnu::always_inline]] inline void store(double *p, const V &
 // Lane numbers 0, 1, 2, 3 as doubles, to find offset 0 inside a vector.
 constexpr double kLaneIndex[4] = {0.0, 1.0, 2.0, 3.0};
 
-// Radix-4 butterfly at positions g, g + S, g + 2S, g + 3S with the rotations
-// t[i], t[S4 + i], ... (S4: the table's row length). Where s1 is exactly 0
-// (offset 0) the results are stored without multiplying, as the pass always
-// did; Select says whether this vector can hold such an offset.
+// Four vectors: the four elements of a radix-4 butterfly, or four rows.
+template <class V> struct quad {
+  V x0, x1, x2, x3;
+};
+
+// Radix-4 butterfly on the values x (real parts) and y (imaginary parts),
+// in place, with the rotations t[i], t[S4 + i], ... (S4: the table's row
+// length). Where s1 is exactly 0 (offset 0) the results are kept without
+// multiplying, as the pass always did; Select says whether this vector can
+// hold such an offset.
 template <bool Forward, bool Select, class V>
-[[gnu::always_inline]] inline void butterfly4(double *re, double *im, int g, int S,
-                                              const double *t, int S4, int i) {
-  const V r0 = load<V>(re + g), r1 = load<V>(re + g + S);
-  const V r2 = load<V>(re + g + 2 * S), r3 = load<V>(re + g + 3 * S);
-  const V i0 = load<V>(im + g), i1 = load<V>(im + g + S);
-  const V i2 = load<V>(im + g + 2 * S), i3 = load<V>(im + g + 3 * S);
+[[gnu::always_inline]] inline void butterfly4_values(quad<V> *x, quad<V> *y, const double *t,
+                                                     int S4, int i) {
+  const V r0 = x->x0, r1 = x->x1, r2 = x->x2, r3 = x->x3;
+  const V i0 = y->x0, i1 = y->x1, i2 = y->x2, i3 = y->x3;
   const V ra = r0 + r2, rb = r0 - r2, rc = r1 + r3, rd = r1 - r3;
   const V ia = i0 + i2, ib = i0 - i2, ic = i1 + i3, id = i1 - i3;
-  store(re + g, V(ra + rc));
-  store(im + g, V(ia + ic));
+  x->x0 = ra + rc;
+  y->x0 = ia + ic;
   const V x2 = ra - rc;
   const V y2 = ia - ic;
   V x1, y1, x3, y3;
@@ -289,26 +322,46 @@ template <bool Forward, bool Select, class V>
     o3r = plain ? x3 : o3r;
     o3i = plain ? y3 : o3i;
   }
-  store(re + g + S, o1r);
-  store(im + g + S, o1i);
-  store(re + g + 2 * S, o2r);
-  store(im + g + 2 * S, o2i);
-  store(re + g + 3 * S, o3r);
-  store(im + g + 3 * S, o3i);
+  x->x1 = o1r;
+  y->x1 = o1i;
+  x->x2 = o2r;
+  y->x2 = o2i;
+  x->x3 = o3r;
+  y->x3 = o3i;
 }
 
-// Radix-2 butterfly at positions g, g + S with rotation (t[i], t[S2 + i]).
-// The difference is rotated, the sum stays in place; offset 0 (lane offset
-// `m` = 0, only when Select) keeps the difference as it is.
+// The same butterfly at positions g, g + S, g + 2S, g + 3S of the arrays.
+template <bool Forward, bool Select, class V>
+[[gnu::always_inline]] inline void butterfly4(double *re, double *im, int g, int S,
+                                              const double *t, int S4, int i) {
+  quad<V> x = {load<V>(re + g), load<V>(re + g + S), load<V>(re + g + 2 * S),
+               load<V>(re + g + 3 * S)};
+  quad<V> y = {load<V>(im + g), load<V>(im + g + S), load<V>(im + g + 2 * S),
+               load<V>(im + g + 3 * S)};
+  butterfly4_values<Forward, Select, V>(&x, &y, t, S4, i);
+  store(re + g, x.x0);
+  store(im + g, y.x0);
+  store(re + g + S, x.x1);
+  store(im + g + S, y.x1);
+  store(re + g + 2 * S, x.x2);
+  store(im + g + 2 * S, y.x2);
+  store(re + g + 3 * S, x.x3);
+  store(im + g + 3 * S, y.x3);
+}
+
+// Radix-2 butterfly on the values (x0, y0), (x1, y1), in place, with the
+// rotation (t[i], t[S2 + i]). The difference is rotated, the sum stays in
+// place; offset 0 (lane offset `m` = 0, only when Select) keeps the
+// difference as it is.
 template <bool Select, class V>
-[[gnu::always_inline]] inline void butterfly2(double *re, double *im, int g, int S,
-                                              const double *t, int S2, int i, int m) {
-  const V r0 = load<V>(re + g), r1 = load<V>(re + g + S);
-  const V i0 = load<V>(im + g), i1 = load<V>(im + g + S);
+[[gnu::always_inline]] inline void butterfly2_values(V *x0, V *y0, V *x1, V *y1, const double *t,
+                                                     int S2, int i, int m) {
+  const V r0 = *x0, r1 = *x1;
+  const V i0 = *y0, i1 = *y1;
   const V x = r0 - r1;
   const V y = i0 - i1;
-  store(re + g, V(r0 + r1));
-  store(im + g, V(i0 + i1));
+  *x0 = r0 + r1;
+  *y0 = i0 + i1;
   const V c = load<V>(t + i), s = load<V>(t + S2 + i);
   V outr = c * x - s * y, outi = s * x + c * y;
   if (Select) {
@@ -317,8 +370,21 @@ template <bool Select, class V>
     outr = plain ? x : outr;
     outi = plain ? y : outi;
   }
-  store(re + g + S, outr);
-  store(im + g + S, outi);
+  *x1 = outr;
+  *y1 = outi;
+}
+
+// The same butterfly at positions g, g + S of the arrays.
+template <bool Select, class V>
+[[gnu::always_inline]] inline void butterfly2(double *re, double *im, int g, int S,
+                                              const double *t, int S2, int i, int m) {
+  V x0 = load<V>(re + g), x1 = load<V>(re + g + S);
+  V y0 = load<V>(im + g), y1 = load<V>(im + g + S);
+  butterfly2_values<Select, V>(&x0, &y0, &x1, &y1, t, S2, i, m);
+  store(re + g, x0);
+  store(im + g, y0);
+  store(re + g + S, x1);
+  store(im + g + S, y1);
 }
 
 // Offsets [m, m + count) of every group in [base, base + len), groups of L
@@ -382,9 +448,6 @@ template <class V>
 // rotation, as in butterfly4. Here the groups run side by side instead: W
 // groups are loaded as W rows, transposed so that lane j holds group j,
 // transformed, transposed back and stored.
-template <class V> struct quad {
-  V x0, x1, x2, x3;
-};
 
 template <class V> [[gnu::always_inline]] inline quad<V> transpose(const quad<V> &q) {
   if constexpr (kLanes<V> == 4) {
@@ -427,38 +490,213 @@ template <class V> [[gnu::always_inline]] inline quad<V> untranspose(const quad<
   }
 }
 
+// The butterflies of W groups of 4 points, given as W rows of 4 (quad
+// loaded from 4 W consecutive points): transposed so that lane j holds group
+// j, transformed, transposed back.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void unit_butterflies(quad<V> *x, quad<V> *y) {
+  const quad<V> r = transpose(*x);
+  const quad<V> i = transpose(*y);
+  const V ra = r.x0 + r.x2, rb = r.x0 - r.x2, rc = r.x1 + r.x3, rd = r.x1 - r.x3;
+  const V ia = i.x0 + i.x2, ib = i.x0 - i.x2, ic = i.x1 + i.x3, id = i.x1 - i.x3;
+  quad<V> outr, outi;
+  outr.x0 = ra + rc;
+  outi.x0 = ia + ic;
+  outr.x2 = ra - rc;
+  outi.x2 = ia - ic;
+  if (Forward) {  // quarter turn +i
+    outr.x1 = rb - id;
+    outi.x1 = ib + rd;
+    outr.x3 = rb + id;
+    outi.x3 = ib - rd;
+  } else {  // quarter turn -i
+    outr.x1 = rb + id;
+    outi.x1 = ib - rd;
+    outr.x3 = rb - id;
+    outi.x3 = ib + rd;
+  }
+  *x = untranspose(outr);
+  *y = untranspose(outi);
+}
+
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void radix4_unit_pass(double *re, double *im, int base, int len,
                                                     side_work *side) {
   constexpr int W = kLanes<V>;
   int g = base;
   for (; g + 4 * W <= base + len; g += 4 * W) {
-    const quad<V> r = transpose(load_quad<V>(re + g));
-    const quad<V> i = transpose(load_quad<V>(im + g));
-    const V ra = r.x0 + r.x2, rb = r.x0 - r.x2, rc = r.x1 + r.x3, rd = r.x1 - r.x3;
-    const V ia = i.x0 + i.x2, ib = i.x0 - i.x2, ic = i.x1 + i.x3, id = i.x1 - i.x3;
-    quad<V> outr, outi;
-    outr.x0 = ra + rc;
-    outi.x0 = ia + ic;
-    outr.x2 = ra - rc;
-    outi.x2 = ia - ic;
-    if (Forward) {  // quarter turn +i
-      outr.x1 = rb - id;
-      outi.x1 = ib + rd;
-      outr.x3 = rb + id;
-      outi.x3 = ib - rd;
-    } else {  // quarter turn -i
-      outr.x1 = rb + id;
-      outi.x1 = ib - rd;
-      outr.x3 = rb - id;
-      outi.x3 = ib + rd;
-    }
-    store_quad(re + g, untranspose(outr));
-    store_quad(im + g, untranspose(outi));
+    quad<V> x = load_quad<V>(re + g), y = load_quad<V>(im + g);
+    unit_butterflies<Forward, V>(&x, &y);
+    store_quad(re + g, x);
+    store_quad(im + g, y);
     side_tick(side);
   }
   static const double unit[6] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};  // offset 0's rotations
   for (; g < base + len; g += 4) butterfly4<Forward, true, double>(re, im, g, 1, unit, 1, 0);
+}
+
+// The last two passes together, on groups of 16 points: the radix-4 pass on
+// groups of 16 (S = 4, rotations t) and the pass on groups of 4. A group is
+// loaded once as 16 / W vectors, goes through the four butterflies of the
+// first pass and the four of the second, and is stored once. Each butterfly
+// reads exactly the values the previous pass left at its positions, as when
+// the passes run one after the other.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void radix4_tail_pair(double *re, double *im, int base, int len,
+                                                    const double *t, side_work *side) {
+  constexpr int W = kLanes<V>;
+  for (int g = base; g < base + len; g += 16) {
+    // Vector j holds positions g + jW .. g + jW + W - 1: row k of the first
+    // pass (offsets 0..3 at g + 4k) is vectors k * 4/W .. (k + 1) * 4/W - 1.
+    quad<V> x[4 / W], y[4 / W];  // x[c]: the vectors of offsets cW .. cW + W - 1
+    for (int c = 0; c < 4 / W; ++c) {
+      x[c] = {load<V>(re + g + c * W), load<V>(re + g + 4 + c * W), load<V>(re + g + 8 + c * W),
+              load<V>(re + g + 12 + c * W)};
+      y[c] = {load<V>(im + g + c * W), load<V>(im + g + 4 + c * W), load<V>(im + g + 8 + c * W),
+              load<V>(im + g + 12 + c * W)};
+      // Select always: offset 0 is in the first vector, and an exact zero
+      // anywhere else is found lane by lane as the pass would.
+      butterfly4_values<Forward, true, V>(&x[c], &y[c], t, 4, c * W);
+    }
+    if constexpr (W == 4) {
+      // Rows of 4 = one vector each: the groups of 4 are x[0].x0 .. x[0].x3.
+      unit_butterflies<Forward, V>(&x[0], &y[0]);
+      store_quad(re + g, x[0]);
+      store_quad(im + g, y[0]);
+    } else {
+      // Rows of 4 = two vectors (offsets 0-1 from x[0], 2-3 from x[1]); a
+      // quad of the pass on groups of 4 is two rows.
+      quad<V> a = {x[0].x0, x[1].x0, x[0].x1, x[1].x1};
+      quad<V> b = {y[0].x0, y[1].x0, y[0].x1, y[1].x1};
+      unit_butterflies<Forward, V>(&a, &b);
+      store_quad(re + g, a);
+      store_quad(im + g, b);
+      quad<V> c = {x[0].x2, x[1].x2, x[0].x3, x[1].x3};
+      quad<V> d = {y[0].x2, y[1].x2, y[0].x3, y[1].x3};
+      unit_butterflies<Forward, V>(&c, &d);
+      store_quad(re + g + 8, c);
+      store_quad(im + g + 8, d);
+    }
+    // One tick per vector of butterflies, as the passes apart would take.
+    for (int k = 0; k < 8 / W; ++k) side_tick(side);
+  }
+}
+
+// Four vectors at p, p + step, p + 2 step, p + 3 step.
+template <class V> [[gnu::always_inline]] inline quad<V> load_rows(const double *p, int step) {
+  return {load<V>(p), load<V>(p + step), load<V>(p + 2 * step), load<V>(p + 3 * step)};
+}
+template <class V>
+[[gnu::always_inline]] inline void store_rows(double *p, int step, const quad<V> &q) {
+  store(p, q.x0);
+  store(p + step, q.x1);
+  store(p + 2 * step, q.x2);
+  store(p + 3 * step, q.x3);
+}
+
+// A radix-4 butterfly on values, the per-lane check of zero sines if asked.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void bf4(quad<V> *x, quad<V> *y, const double *t, int S4, int i,
+                                       bool select) {
+  if (select)
+    butterfly4_values<Forward, true, V>(x, y, t, S4, i);
+  else
+    butterfly4_values<Forward, false, V>(x, y, t, S4, i);
+}
+
+// A radix-2 butterfly on values at offsets i .. i + W - 1.
+template <class V>
+[[gnu::always_inline]] inline void bf2(V *x0, V *y0, V *x1, V *y1, const double *t, int S2, int i) {
+  if (i == 0)  // offset 0 keeps its difference
+    butterfly2_values<true, V>(x0, y0, x1, y1, t, S2, i, i);
+  else
+    butterfly2_values<false, V>(x0, y0, x1, y1, t, S2, i, i);
+}
+
+// Two consecutive passes together (radix F1, then radix F2, each 2 or 4 but
+// not both 4: see kMaxPairDistance) on groups of L1 points, L1 = F1 F2 S2
+// with S2 >= W the second pass's distance. For offsets m .. m + W - 1 of the
+// second pass, the F1 F2 points m + j S2 of a group (j = F2 k + a) are
+// loaded once: the first pass's butterflies are those of offsets m + a S2
+// (elements k), the second pass's those of offset m in its sub-groups k
+// (elements a); then the points are stored once. Every butterfly gets
+// exactly the values the previous pass left at its positions, as when the
+// passes run one after the other. zero1, zero2: a radix-4 table holds an
+// exact zero sine past offset 0, so every vector takes the per-lane check
+// (otherwise only offset 0's does).
+template <bool Forward, class V, int F1, int F2>
+[[gnu::always_inline]] inline void pass_pair(double *re, double *im, int base, int len, int L1,
+                                             const double *t1, bool zero1, const double *t2,
+                                             bool zero2, side_work *side) {
+  constexpr int W = kLanes<V>;
+  const int S2 = L1 / (F1 * F2);
+  const int S1 = F2 * S2;
+  for (int g = base; g < base + len; g += L1) {
+    for (int m = 0; m < S2; m += W) {
+      double *r = re + g + m;
+      double *i = im + g + m;
+      if constexpr (F1 == 4 && F2 == 2) {  // j = 2k + a: a-th rows 2 S2 apart
+        quad<V> x0 = load_rows<V>(r, 2 * S2), x1 = load_rows<V>(r + S2, 2 * S2);
+        quad<V> y0 = load_rows<V>(i, 2 * S2), y1 = load_rows<V>(i + S2, 2 * S2);
+        bf4<Forward, V>(&x0, &y0, t1, S1, m, zero1 || m == 0);
+        bf4<Forward, V>(&x1, &y1, t1, S1, m + S2, zero1);
+        bf2<V>(&x0.x0, &y0.x0, &x1.x0, &y1.x0, t2, S2, m);
+        bf2<V>(&x0.x1, &y0.x1, &x1.x1, &y1.x1, t2, S2, m);
+        bf2<V>(&x0.x2, &y0.x2, &x1.x2, &y1.x2, t2, S2, m);
+        bf2<V>(&x0.x3, &y0.x3, &x1.x3, &y1.x3, t2, S2, m);
+        store_rows(r, 2 * S2, x0);
+        store_rows(r + S2, 2 * S2, x1);
+        store_rows(i, 2 * S2, y0);
+        store_rows(i + S2, 2 * S2, y1);
+      } else if constexpr (F1 == 2 && F2 == 4) {  // j = 4k + a: k-th rows S2 apart
+        quad<V> x0 = load_rows<V>(r, S2), x1 = load_rows<V>(r + 4 * S2, S2);
+        quad<V> y0 = load_rows<V>(i, S2), y1 = load_rows<V>(i + 4 * S2, S2);
+        bf2<V>(&x0.x0, &y0.x0, &x1.x0, &y1.x0, t1, S1, m);
+        bf2<V>(&x0.x1, &y0.x1, &x1.x1, &y1.x1, t1, S1, m + S2);
+        bf2<V>(&x0.x2, &y0.x2, &x1.x2, &y1.x2, t1, S1, m + 2 * S2);
+        bf2<V>(&x0.x3, &y0.x3, &x1.x3, &y1.x3, t1, S1, m + 3 * S2);
+        bf4<Forward, V>(&x0, &y0, t2, S2, m, zero2 || m == 0);
+        bf4<Forward, V>(&x1, &y1, t2, S2, m, zero2 || m == 0);
+        store_rows(r, S2, x0);
+        store_rows(r + 4 * S2, S2, x1);
+        store_rows(i, S2, y0);
+        store_rows(i + 4 * S2, S2, y1);
+      } else {  // 2 and 2: j = 2k + a
+        static_assert(F1 == 2 && F2 == 2);
+        V x0 = load<V>(r), x1 = load<V>(r + S2), x2 = load<V>(r + 2 * S2), x3 = load<V>(r + 3 * S2);
+        V y0 = load<V>(i), y1 = load<V>(i + S2), y2 = load<V>(i + 2 * S2), y3 = load<V>(i + 3 * S2);
+        bf2<V>(&x0, &y0, &x2, &y2, t1, S1, m);
+        bf2<V>(&x1, &y1, &x3, &y3, t1, S1, m + S2);
+        bf2<V>(&x0, &y0, &x1, &y1, t2, S2, m);
+        bf2<V>(&x2, &y2, &x3, &y3, t2, S2, m);
+        store(r, x0);
+        store(r + S2, x1);
+        store(r + 2 * S2, x2);
+        store(r + 3 * S2, x3);
+        store(i, y0);
+        store(i + S2, y1);
+        store(i + 2 * S2, y2);
+        store(i + 3 * S2, y3);
+      }
+      // One tick per vector of butterflies, as the passes apart would take.
+      for (int k = 0; k < F1 + F2; ++k) side_tick(side);
+    }
+  }
+}
+
+// Largest distance S2 at which two passes run as a pair. The pair's 8 rows
+// are S2 apart; at 4 KB (512 doubles) and beyond they all fall into the same
+// set of the first-level cache, 16 lines with the imaginary parts, more than
+// it holds, and the pair ran at half the speed of the passes apart. Two
+// radix-4 passes (16 rows, 32 vectors, twice the registers there are) were
+// slower as a pair at every distance measured.
+constexpr int kMaxPairDistance = 256;
+
+// Whether a radix-4 table (rows of S4) holds an exact zero sine past offset 0.
+bool zero_past_first(const double *t, int S4) {
+  for (int i = 1; i < S4; ++i)
+    if (t[S4 + i] == 0.0) return true;
+  return false;
 }
 
 // ---- passes -----------------------------------------------------------------
@@ -469,7 +707,7 @@ struct pass_plan {
   int32_t length[kMaxFactors];  // L of each pass: n, n/f0, n/(f0 f1), ...
   double v[kMaxFactors];      // step versine of each pass
   double w[kMaxFactors];      // step sine of each pass
-  const double *first;        // pass 0's rotations made ahead (direction +1), or null
+  const fft_first_rotations *first;  // pass 0's first rotations made ahead, or null
 };
 
 // Step versine and step sine of a pass on groups of L points: theta =
@@ -490,38 +728,79 @@ void pass_steps(double angle_base, int L, double *v, double *w) {
   side_step(side);
 }
 
-// One pass over the whole array, offset block by offset block: fill the
-// block's rotations, then run the block's butterflies in every group.
+// The rotations of the next Count offsets into t (rows of Count); whether
+// one of their sines is exactly 0. With Extras, the later passes'
+// recurrences and the caller's take one step per step.
+template <int Count, bool Extras>
+[[gnu::always_inline]] inline bool pass_rotations(recurrence4 *state, double *t, chain *extra,
+                                                  int extras, side_work *side) {
+  recurrence4 r = *state;
+  bool zero = false;
+  for (int j = 0; j < Count; ++j) {
+    zero = recurrence_step(&r, t, Count, j) || zero;
+    if (Extras) chains_step_extra(extra, extras, side);
+  }
+  *state = r;
+  return zero;
+}
+
+// One pass over the whole array, offset block by offset block: the block's
+// butterflies in every group, from the block's table of rotations (radix 4:
+// filled while the previous block's butterflies ran).
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void sweep_pass(double *re, double *im, int n, int L, int f,
                                               double v, double w, chain *extra, int extras,
                                               side_work *side) {
-  double table[kBlockTableDoubles];
   const int S = L / f;
   const int B = kBlockOffsets;
+  alignas(32) double table[2][kBlockTableDoubles];
   if (f == 4) {
-    chain ch;
-    chain_start(&ch, 4, B, v, w, table);
-    // With a single group (pass 0) each block is one vector of offsets: its
-    // butterflies then run while the recurrence goes on to the next block.
-    const int block = L == n ? kLanes<V> : B;
-    for (int m0 = 0; m0 < S; m0 += block) {
-      const int count = S - m0 < block ? S - m0 : block;
-      ch.first = m0;
-      ch.end = m0 + count;
-      while (ch.next < ch.end) {
-        chain_step(&ch);
-        chains_step_extra(extra, extras, side);
+    // Two block tables take turns: while the butterflies of one block run,
+    // the recurrence fills the next block's table, one step per vector of
+    // butterflies, so that its latency hides behind them.
+    constexpr int W = kLanes<V>;
+    recurrence4 r{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    bool zero[2] = {false, false};
+    const int first = S < B ? S : B;
+    for (int i = 0; i < first; ++i) {
+      zero[0] = recurrence_step(&r, table[0], B, i) || zero[0];
+      side_step(side);
+    }
+    for (int m0 = 0, k = 0; m0 < S; m0 += B, k ^= 1) {
+      const int count = S - m0 < B ? S - m0 : B;  // a multiple of W: S >= 512
+      const int next = S - m0 - count < B ? S - m0 - count : B;
+      double *t = table[k];
+      double *nt = table[k ^ 1];
+      recurrence4 state = r;
+      bool next_zero = false;
+      int made = 0;
+      for (int g0 = m0; g0 < n; g0 += L) {
+        for (int i = 0; i < count; i += W) {
+          if (zero[k])
+            butterfly4<Forward, true, V>(re, im, g0 + i, S, t, B, i);
+          else
+            butterfly4<Forward, false, V>(re, im, g0 + i, S, t, B, i);
+          if (made < next) {
+            next_zero = recurrence_step(&state, nt, B, made) || next_zero;
+            side_step(side);
+            ++made;
+          }
+        }
       }
-      radix4_columns<Forward, V>(re, im, 0, n, L, m0, count, table, B, side);
+      for (; made < next; ++made) {
+        next_zero = recurrence_step(&state, nt, B, made) || next_zero;
+        side_step(side);
+      }
+      r = state;
+      zero[k ^ 1] = next_zero;
     }
     return;
   }
   // Radix 2: offsets m in [m0, m0 + count) of [0, S/2] and their partners
   // S - m. The block table holds the offsets m0 .. m0 + count - 1 in its
   // first half and, mirrored, the partner offsets in its second half.
-  double *fwd = table;          // c: fwd[0 .. B), s: fwd[B .. 2B)
-  double *mir = table + 2 * B;  // partners, increasing offset
+  double *fwd = table[0];          // c: fwd[0 .. B), s: fwd[B .. 2B)
+  double *mir = table[0] + 2 * B;  // partners, increasing offset
   double c1 = 1.0 - v;          // rotation of offset 1
   double s1 = w;
   for (int m0 = 0; m0 <= S / 2; m0 += B) {
@@ -550,29 +829,55 @@ template <bool Forward, class V>
   }
 }
 
-// Pass 0 (radix 4, a single group of n points) with its rotations made
-// ahead: c1 and s1 of each offset come from the table (s1 negated for
-// direction -1, which gives exactly the values that direction's recurrence
-// makes), the powers are formed from them as chain_step forms them, lane by
-// lane. Nothing here is serial but the later passes' recurrences and the
-// caller's, which take one step per vector while they have steps left.
+// Pass 0 when it is radix 4 (always, past kShortLength points): a single
+// group of n points, S = n/4 offsets, and a serial recurrence of S steps
+// that bounds the whole pass. The recurrence stays in registers and writes
+// the rotations of W neighbouring offsets into a small table (rows of W
+// doubles: c1 s1 c2 s2 c3 s3); the vector of butterflies at those offsets
+// runs one table later, after the next W steps have been issued, so that
+// the steps are the older work and the processor gives them the ports
+// first: the butterflies fill the gaps of the chain's latency instead of
+// delaying it. Two tables take turns. The later passes' recurrences
+// (extra) and the caller's take one step per step of this one while they
+// have steps left.
+//
+// When a caller made the first offsets' rotations ahead (fft_pow2_given),
+// those offsets come first and only read them: c1 and s1 from the table
+// (s1 negated for direction -1, which gives exactly the values that
+// direction's recurrence makes), the powers formed from them as
+// recurrence_step forms them, lane by lane; one step of the other
+// recurrences per vector. The recurrence then goes on from the rotation
+// the caller's recurrence reached.
+
+// The powers of a rotation (c1, s1) as recurrence_step forms them.
+template <class V>
+[[gnu::always_inline]] inline void rotation_powers(V c1, V s1, V *c2, V *s2, V *c3, V *s3) {
+  *c2 = c1 * c1 - s1 * s1;
+  *s2 = (c1 + c1) * s1;
+  *c3 = *c2 * c1 - *s2 * s1;
+  *s3 = *s2 * c1 + *c2 * s1;
+}
+
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void given_pass4(double *re, double *im, int n, const double *first,
-                                               chain *extra, int extras, side_work *side) {
+[[gnu::always_inline]] inline void given_offsets4(double *re, double *im, int n,
+                                                  const fft_first_rotations &given, chain *extra,
+                                                  int extras, side_work *side) {
   constexpr int W = kLanes<V>;
-  const int S = n / 4;  // a multiple of W
+  const int S = n / 4;
+  const double *tc = given.table;
+  const double *ts = given.table + given.count;
   alignas(32) double t[6 * W];
-  for (int m = 0; m < S; m += W) {
-    const V c1 = load<V>(first + m);
-    const V s1 = Forward ? load<V>(first + S + m) : -load<V>(first + S + m);
-    const V c2 = c1 * c1 - s1 * s1;
-    const V s2 = (c1 + c1) * s1;
+  for (int m = 0; m < given.count; m += W) {
+    const V c1 = load<V>(tc + m);
+    const V s1 = Forward ? load<V>(ts + m) : -load<V>(ts + m);
+    V c2, s2, c3, s3;
+    rotation_powers(c1, s1, &c2, &s2, &c3, &s3);
     store(t, c1);
     store(t + W, s1);
     store(t + 2 * W, c2);
     store(t + 3 * W, s2);
-    store(t + 4 * W, V(c2 * c1 - s2 * s1));
-    store(t + 5 * W, V(s2 * c1 + c2 * s1));
+    store(t + 4 * W, c3);
+    store(t + 5 * W, s3);
     bool zero = false;
     for (int l = 0; l < W; ++l) zero = zero || t[W + l] == 0.0;
     if (zero)
@@ -580,6 +885,42 @@ template <bool Forward, class V>
     else
       butterfly4<Forward, false, V>(re, im, m, S, t, W, 0);
     chains_step_extra(extra, extras, side);
+  }
+}
+
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void first_pass4(double *re, double *im, int n, double v, double w,
+                                               const fft_first_rotations *given, chain *extra,
+                                               int extras, side_work *side) {
+  constexpr int W = kLanes<V>;
+  const int S = n / 4;  // a multiple of W
+  recurrence4 r{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  int m = 0;  // the first offset the recurrence makes
+  if (given != nullptr) {
+    given_offsets4<Forward, V>(re, im, n, *given, extra, extras, side);
+    m = given->count;
+    if (m >= S) return;
+    r.c1 = given->c;
+    r.s1 = Forward ? given->s : -given->s;
+    rotation_powers(r.c1, r.s1, &r.c2, &r.s2, &r.c3, &r.s3);
+  }
+  // Offsets during which the extra recurrences (or the caller's) still run.
+  int busy = side->left;
+  for (int j = 0; j < extras; ++j)
+    busy = extra[j].end - extra[j].next > busy ? extra[j].end - extra[j].next : busy;
+  busy = m + busy < S ? m + busy : S;
+  alignas(32) double t[2][6 * W];
+  bool zero[2];
+  zero[0] = pass_rotations<W, true>(&r, t[0], extra, extras, side);
+  for (int k = 0; m < S; m += W, k ^= 1) {  // k: the table of offsets m
+    if (m + W < busy)
+      zero[k ^ 1] = pass_rotations<W, true>(&r, t[k ^ 1], extra, extras, side);
+    else if (m + W < S)
+      zero[k ^ 1] = pass_rotations<W, false>(&r, t[k ^ 1], extra, extras, side);
+    if (zero[k])
+      butterfly4<Forward, true, V>(re, im, m, S, t[k], W, 0);
+    else
+      butterfly4<Forward, false, V>(re, im, m, S, t[k], W, 0);
   }
 }
 
@@ -606,11 +947,12 @@ template <bool Forward, class V>
   }
   const int extras = plan.count - local;
 
-  if (plan.first != nullptr)
-    given_pass4<Forward, V>(re, im, n, plan.first, chains, extras, side);
-  else
+  if (plan.factor[0] == 4) {
+    first_pass4<Forward, V>(re, im, n, plan.v[0], plan.w[0], plan.first, chains, extras, side);
+  } else {
     sweep_pass<Forward, V>(re, im, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras,
                            side);
+  }
   chains_run(chains, extras);  // whatever pass 0 did not cover
   for (int p = 1; p < local; ++p)
     sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
@@ -629,11 +971,33 @@ template <bool Forward, class V>
     side->every = vectors / side->left > 1 ? vectors / side->left : 1;
     side->countdown = side->every;
   }
+  // The last two passes (groups of 16 and of 4) run together.
+  const int last = plan.count - 1;
+  const bool tail_pair = last - 1 >= local && plan.length[last - 1] == 16 && plan.factor[last] == 4;
+  const int separate = tail_pair ? last - 1 : plan.count;
+  // Passes in pairs where the second one's distance fills a vector and is
+  // at most kMaxPairDistance; two radix-4 passes stay apart (see there).
+  bool zero[kMaxFactors];
+  for (int p = local; p < plan.count; ++p)
+    zero[p] = plan.factor[p] == 4 && zero_past_first(table_of[p], plan.length[p] / 4);
   for (int base = 0; base < n; base += group) {
-    for (int p = local; p < plan.count; ++p) {
+    for (int p = local; p < separate; ++p) {
       const int L = plan.length[p];
       const int f = plan.factor[p];
       const int S = L / f;
+      const int S2 = p + 1 < separate ? plan.length[p + 1] / plan.factor[p + 1] : 0;
+      if (S2 >= kLanes<V> && S2 <= kMaxPairDistance && (f == 2 || plan.factor[p + 1] == 2)) {
+        const int f2 = plan.factor[p + 1];
+        const double *t1 = table_of[p], *t2 = table_of[p + 1];
+        if (f == 4 && f2 == 2)
+          pass_pair<Forward, V, 4, 2>(re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
+        else if (f == 2 && f2 == 4)
+          pass_pair<Forward, V, 2, 4>(re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
+        else
+          pass_pair<Forward, V, 2, 2>(re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
+        ++p;
+        continue;
+      }
       if (f == 4 && S == 1)
         radix4_unit_pass<Forward, V>(re, im, base, group, side);
       else if (f == 4)
@@ -641,13 +1005,14 @@ template <bool Forward, class V>
       else
         radix2_columns<V>(re, im, base, group, L, 0, S, table_of[p], S, side);
     }
+    if (tail_pair) radix4_tail_pair<Forward, V>(re, im, base, group, table_of[last - 1], side);
   }
 }
 
 // Short transforms, up to kShortLength points: offset by offset in the
 // order the passes are written, the rotation steps interleaved with the
 // butterflies they feed; tables and vectors would cost more than they save.
-constexpr int kShortLength = 128;
+constexpr int kShortLength = 64;
 
 template <bool Forward>
 void short_passes(double *re, double *im, int n, const pass_plan &plan, side_work *side) {
@@ -693,7 +1058,9 @@ void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool 
     run_passes<false, vec2>(re, im, n, plan, side);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+// KELIFFT_FFT_POW2_SSE2_ONLY is set only by a test build of this file, which
+// runs the bit-for-bit tests on the SSE2 path of a CPU that has AVX2.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(KELIFFT_FFT_POW2_SSE2_ONLY)
 __attribute__((target("avx2"))) void run_passes_avx2(double *re, double *im, int n,
                                                      const pass_plan &plan, bool forward,
                                                      side_work *side) {
@@ -759,13 +1126,14 @@ int fft_pow2(double *re, double *im, int n, int direction) {
   return fft_pow2_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
 }
 
-void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table) {
+void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int room) {
   int32_t factors[kMaxFactors];
   int32_t kt = 0;
   // Made ahead only for the vector code's first pass, which is radix 4.
   const bool used = n > kShortLength && fft_factor(n, factors, &kt) > 0 && factors[0] == 4;
   r->n = n;
-  r->count = used ? n / 4 : 0;
+  const int fits = room > 0 ? room / 2 - room / 2 % 4 : 0;
+  r->count = used ? (n / 4 < fits ? n / 4 : fits) : 0;
   r->next = 0;
   r->c = 1.0;
   r->s = 0.0;
@@ -803,14 +1171,18 @@ int fft_pow2_given(double *re, double *im, int n, int direction, fft_first_rotat
   int L = n;
   for (int p = 0; p < plan.count; ++p) {
     plan.length[p] = L;
-    pass_steps(angle_base, L, &plan.v[p], &plan.w[p]);
+    plan.v[p] = plan.w[p] = 0.0;
+    // A pass on groups of f points has only offset 0, which turns by
+    // nothing: its step is never used, and its two sines (a third of the
+    // time of a transform of 8 or 16 points) are left out.
+    if (L > plan.factor[p]) pass_steps(angle_base, L, &plan.v[p], &plan.w[p]);
     L /= plan.factor[p];
   }
   plan.first = nullptr;
   if (first != nullptr && first->n == n && first->count > 0) {
     while (fft_first_rotations_step(first)) {
     }
-    plan.first = first->table;
+    plan.first = first;
   }
 
   // During the sweeps the caller's steps go with the recurrences; the

@@ -10,8 +10,9 @@
 //   -1 gives n times the input.
 //   Returns 0; 1 if n < 2; -1 if n is not a power of two. On failure the
 //   arrays are untouched.
-// Cost: O(n log n) flops, two sines per pass; no heap; under 100 KB of stack
-//   tables (see fft_pow2.cpp); SSE2, or AVX2 where the CPU has it.
+// Cost: O(n log n) flops, two sines per pass but the last; no heap; under
+//   50 KB of stack tables (see fft_pow2.cpp); SSE2, or AVX2 where the CPU
+//   has it.
 #pragma once
 
 #include <cstdint>
@@ -41,24 +42,26 @@ struct fft_side_chain {
 // The first pass's rotations, made ahead of the transform. That pass runs a
 // serial recurrence of n/4 steps which otherwise bounds it; a caller with
 // serial work of its own (a loop of library calls, another recurrence)
-// advances this one beside it, a step at a time, and hands the finished
-// table to fft_pow2_given, whose first pass then only reads it. Several
+// advances this one beside it, a step at a time, and hands the table to
+// fft_pow2_given, whose first pass then only reads it for the offsets the
+// table holds and goes on from there with the recurrence. Several
 // transforms of one length, either direction, can share one table: the
 // values of direction -1 are exactly the conjugates of those of +1.
-// The table holds n/2 doubles: c of offset m at table[m], s at
-// table[n/4 + m], m < n/4, direction +1. Lengths that the transform runs
-// without such a pass (below its vector code, or not a power of two) need
-// no table: count is 0 and step() has nothing to do.
+// A table of `room` doubles holds count = min(n/4, room/2 rounded down to a
+// multiple of 4) offsets: c of offset m at table[m], s at table[count + m],
+// direction +1. Lengths that the transform runs without such a pass (below
+// its vector code, or not a power of two) take no table: count is 0 and
+// step() has nothing to do.
 struct fft_first_rotations {
   int n;       // the transform length the table is for
-  int count;   // offsets with a rotation: n/4, or 0
+  int count;   // offsets in the table
   int next;    // the next offset to write
   double v, w;  // step versine and step sine of the first pass, direction +1
   double c, s;  // rotation of offset `next`
   double *table;
 };
 
-void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table);
+void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int room);
 // One more rotation into the table; false (and nothing done) once all are
 // there. Usable as an fft_side_chain step.
 bool fft_first_rotations_step(void *r);

@@ -61,10 +61,10 @@ int32_t transform_forward(int n, const transform_call &s) {
       }
       if (plan.method == kMethodEven) {
         rc = transform_then_split(s, half, [&](fft_side_chain side) {
-          // The result (n + 2 > E/2 doubles, written only at the end)
-          // holds the transforms' first-pass rotations meanwhile.
+          // The result (2 np = n + 2 > E/2 doubles, written only at the
+          // end) holds the transforms' first-pass rotations meanwhile.
           return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side,
-                                   s.result);
+                                   s.result, 2 * np);
         });
         split_done = true;
       } else if (half >= kSplitBesideLength) {
@@ -81,7 +81,10 @@ int32_t transform_forward(int n, const transform_call &s) {
         s.re[j] = x[j];
         s.im[j] = 0.0;
       }
-      rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, +1);
+      // The result (2 np = n + 1 doubles, written only at the end) holds
+      // the first-pass rotations of the transforms' first offsets.
+      rc = chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, +1,
+                             fft_side_chain{nullptr, nullptr, 0}, s.result, 2 * np);
       break;
   }
   if (rc < 0) return KELI_STATUS_BOUND;

@@ -65,7 +65,7 @@ int32_t transform_inverse(int n, const transform_call &s) {
       split_rotations rotations;
       split_rotations_begin(&rotations, half, -1);
       fft_first_rotations first;
-      fft_first_rotations_begin(&first, plan.bound, y);
+      fft_first_rotations_begin(&first, plan.bound, y, n);
       chirpz_chirp(s.work_re, s.work_im, half,
                    fft_side_chain{split_rotations_step, &rotations, rotations.steps}, &first);
       real_split_merge_ahead(s.re, s.im, half, -1, &rotations);
@@ -79,7 +79,10 @@ int32_t transform_inverse(int n, const transform_call &s) {
         s.re[k] = s.re[n - k];
         s.im[k] = -s.im[n - k];
       }
-      rc = chirpz_dft(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, -1);
+      // The result (n doubles, written only at the end) holds the
+      // first-pass rotations of the transforms' first offsets.
+      rc = chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, -1,
+                             fft_side_chain{nullptr, nullptr, 0}, y, n);
       break;
   }
   if (rc < 0) return KELI_STATUS_INVERSE_KERNEL;

@@ -112,7 +112,7 @@ TEST_P(ChirpzPinTest, TwoPartsSameBitsAsStraightforwardKernel) {
       const int steps = l.n / 2 + 1;  // fewer than the indices, as the merge's
       std::vector<double> spare(l.m / 2 + 1);
       fft_first_rotations first;
-      fft_first_rotations_begin(&first, l.m, spare.data());
+      fft_first_rotations_begin(&first, l.m, spare.data(), static_cast<int>(spare.size()));
       fft_first_rotations *given = made_ahead ? &first : nullptr;
       expect_frozen_bits(row, l,
                          [&](double *re, double *im, double *wr, double *wi, int n, int m, int d) {
@@ -127,20 +127,24 @@ TEST_P(ChirpzPinTest, TwoPartsSameBitsAsStraightforwardKernel) {
 }
 
 // The one-part form with spare room for the first-pass rotations and a
-// caller's recurrence beside it, as "FFT" runs even lengths.
+// caller's recurrence beside it, as the entries run it: room for all of
+// them (even lengths), for the first ones only (odd lengths: n + 1 doubles
+// of m/2), for a few, and for none.
 TEST_P(ChirpzPinTest, SpareRoomSameBitsAsStraightforwardKernel) {
   const PinRow &row = GetParam();
   for (const Lengths &l : kTwoPartLengths) {
-    Counter counter;
-    const int steps = l.n / 2 + 1;
-    std::vector<double> spare(l.m / 2 + 1);
-    expect_frozen_bits(row, l,
-                       [&](double *re, double *im, double *wr, double *wi, int n, int m, int d) {
-                         return chirpz_dft_beside(re, im, wr, wi, n, m, d,
-                                                  fft_side_chain{count_step, &counter, steps},
-                                                  spare.data());
-                       });
-    if (testing::Test::HasFatalFailure()) return;
+    for (int room : {l.m / 2, l.n + 1, l.m / 16, 3}) {
+      Counter counter;
+      const int steps = l.n / 2 + 1;
+      std::vector<double> spare(room);
+      expect_frozen_bits(row, l,
+                         [&](double *re, double *im, double *wr, double *wi, int n, int m, int d) {
+                           return chirpz_dft_beside(re, im, wr, wi, n, m, d,
+                                                    fft_side_chain{count_step, &counter, steps},
+                                                    spare.data(), room);
+                         });
+      if (testing::Test::HasFatalFailure()) return;
+    }
   }
 }
 

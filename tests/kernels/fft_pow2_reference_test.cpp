@@ -54,19 +54,23 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
         << "n = " << n;
 
     // The first pass's rotations made ahead (always direction +1) give the
-    // same bits in either direction; so does a table left half made.
-    std::vector<double> table(n / 2 + 1);
-    fft_first_rotations first;
-    fft_first_rotations_begin(&first, n, table.data());
-    for (int step = 0; step < n / 8; ++step) (void)fft_first_rotations_step(&first);
-    std::vector<double> given_re = re, given_im = im;
-    ASSERT_EQ(fft_pow2_given(given_re.data(), given_im.data(), n, row.direction, &first,
-                             fft_side_chain{nullptr, nullptr, 0}),
-              0);
-    ASSERT_TRUE(reference::same_bits("given re", given_re.data(), want_re.data(), n, nan_alike))
-        << "n = " << n;
-    ASSERT_TRUE(reference::same_bits("given im", given_im.data(), want_im.data(), n, nan_alike))
-        << "n = " << n;
+    // same bits in either direction: all of them, or the first eighth of
+    // the offsets (the recurrence goes on from there); so does a table left
+    // half made.
+    for (int room : {n / 2, n / 16 + 2}) {
+      std::vector<double> table(room);
+      fft_first_rotations first;
+      fft_first_rotations_begin(&first, n, table.data(), room);
+      for (int step = 0; step < first.count / 2; ++step) (void)fft_first_rotations_step(&first);
+      std::vector<double> given_re = re, given_im = im;
+      ASSERT_EQ(fft_pow2_given(given_re.data(), given_im.data(), n, row.direction, &first,
+                               fft_side_chain{nullptr, nullptr, 0}),
+                0);
+      ASSERT_TRUE(reference::same_bits("given re", given_re.data(), want_re.data(), n, nan_alike))
+          << "n = " << n << ", room " << room;
+      ASSERT_TRUE(reference::same_bits("given im", given_im.data(), want_im.data(), n, nan_alike))
+          << "n = " << n << ", room " << room;
+    }
   }
 }
 
@@ -75,7 +79,7 @@ TEST(FftPow2PinTest, TableOfAnotherLengthIsIgnored) {
   const int n = 1 << 10;
   std::vector<double> table(n, 0.5);
   fft_first_rotations first;
-  fft_first_rotations_begin(&first, 2 * n, table.data());  // not stepped: all 0.5
+  fft_first_rotations_begin(&first, 2 * n, table.data(), n);  // not stepped: all 0.5
   const std::vector<double> re = support::random_values(n, 41);
   const std::vector<double> im = support::random_values(n, 42);
   std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
