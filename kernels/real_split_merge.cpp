@@ -68,6 +68,11 @@ split_steps steps_for(int n) {
 }  // namespace
 
 void real_split_merge(double *re, double *im, int n, int direction) {
+  real_split_merge_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
+}
+
+void real_split_merge_beside(double *re, double *im, int n, int direction,
+                             fft_side_chain side) {
   // No length, or no stride to walk with (and |INT_MIN| has no int): leave
   // the arrays alone rather than loop forever or write outside them.
   if (n < 1 || direction == 0 || direction == INT_MIN) return;
@@ -91,9 +96,11 @@ void real_split_merge(double *re, double *im, int n, int direction) {
     w = -w;  // the merge turns backwards
   }
 
+  int left = side.step != nullptr ? side.steps : 0;
   for (int j = 0; j < (N + 2) / 2; j += stride) {
     split_pair(re, im, j, N - j, c, s);
     turn(&c, &s, v, w);
+    if (left > 0) left = side.step(side.state) ? left - 1 : 0;
   }
 }
 

@@ -12,7 +12,16 @@
 // caller's. No failure, no heap.
 #pragma once
 
+#include "kernels/fft_pow2.h"  // fft_side_chain
+
 void real_split_merge(double *re, double *im, int n, int direction);
+
+// real_split_merge with a caller's recurrence (such as a transform's
+// first-pass rotations, fft_first_rotations_step) advanced a step per index
+// pair beside the sweep's own, so that the two latencies overlap; steps left
+// over are the caller's. Same bits as real_split_merge.
+void real_split_merge_beside(double *re, double *im, int n, int direction,
+                             fft_side_chain side);
 
 // The split's rotation recurrence, run ahead of the split itself. It depends
 // only on n and the direction, so a caller can advance it beside other

@@ -37,6 +37,20 @@ void inverse_direct(const double *re, const double *im, int np, int n, double *y
   }
 }
 
+// The merge step and the half-length transform of a power of two, half >= 2.
+// The merge comes first: it turns the real spectrum into the half-length
+// complex sequence whose transform interleaves y. The transform's
+// first-pass rotations depend only on the length, so their recurrence runs
+// beside the merge's, into y (n doubles, written only at the end). Returns
+// fft_pow2's code.
+int inverse_pow2(const transform_call &s, int half, double *y, int n) {
+  fft_first_rotations first;
+  fft_first_rotations_begin(&first, half, y, n);
+  real_split_merge_beside(s.re, s.im, half, -1,
+                          fft_side_chain{fft_first_rotations_step, &first, first.count});
+  return fft_pow2_given(s.re, s.im, half, -1, &first, fft_side_chain{nullptr, nullptr, 0});
+}
+
 // Runs the plan's method backward on the coefficients in s.re/s.im[0 .. np)
 // and writes the result. Returns a status.
 int32_t transform_inverse(int n, const transform_call &s) {
@@ -52,9 +66,11 @@ int32_t transform_inverse(int n, const transform_call &s) {
     case kMethodPow2:
       // The merge step comes first here: it turns the real spectrum into the
       // half-length complex sequence whose transform interleaves y.
-      real_split_merge(s.re, s.im, half, -1);
-      if (half > 1 && fft_pow2(s.re, s.im, half, -1) != 0)  // length 1: the identity
+      if (half == 1) {  // the merge alone: a transform of length 1 is the identity
+        real_split_merge(s.re, s.im, half, -1);
+      } else if (inverse_pow2(s, half, y, n) != 0) {
         return KELI_STATUS_INVERSE_KERNEL;
+      }
       break;
     case kMethodEven: {
       // The merge's rotations and the transforms' first-pass rotations

@@ -279,4 +279,49 @@ TEST_P(SplitAheadTest, SameBitsAsThePlainSweep) {
 INSTANTIATE_TEST_SUITE_P(Rows, SplitAheadTest, testing::ValuesIn(kAheadRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The sweep with a caller's recurrence beside it: the same bits as the plain
+// sweep, and the caller's steps taken one per index pair until either runs
+// out (the rest are the caller's).
+struct BesideRow {
+  const char *name;
+  int n;
+  int direction;
+  int side_steps;  // steps the caller's recurrence has
+};
+
+const BesideRow kBesideRows[] = {
+    {"n1_inverse_more_steps_than_pairs", 1, -1, 5},
+    {"n64_inverse_fewer_steps", 64, -1, 16},
+    {"n1000_forward_no_steps", 1000, 1, 0},
+    {"n4096_inverse_as_ifft_runs_it", 4096, -1, 1024},
+};
+
+struct StepCounter {
+  int taken = 0;
+};
+bool count_step(void *state) {
+  ++static_cast<StepCounter *>(state)->taken;
+  return true;
+}
+
+class SplitBesideTest : public testing::TestWithParam<BesideRow> {};
+
+TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
+  const BesideRow &row = GetParam();
+  const size_t len = static_cast<size_t>(row.n) + 1;
+  std::vector<double> re = support::random_values(len, 31), im = support::random_values(len, 32);
+  std::vector<double> re2 = re, im2 = im;
+  StepCounter counter;
+  real_split_merge(re.data(), im.data(), row.n, row.direction);
+  real_split_merge_beside(re2.data(), im2.data(), row.n, row.direction,
+                          fft_side_chain{count_step, &counter, row.side_steps});
+  EXPECT_EQ(support::first_bit_difference(re.data(), re2.data(), len), len);
+  EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len);
+  const int pairs = (row.n + 2) / 2;
+  EXPECT_EQ(counter.taken, row.side_steps < pairs ? row.side_steps : pairs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SplitBesideTest, testing::ValuesIn(kBesideRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace
