@@ -116,12 +116,21 @@ void split_rotations_begin(split_rotations *r, int n, int direction) {
   r->s = 0.0;
   r->v = st.v;
   r->w = direction > 0 ? st.w : -st.w;
+  r->table = nullptr;
+}
+
+void split_rotations_begin_table(split_rotations *r, int n, int direction, double *table) {
+  split_rotations_begin(r, n, direction);
+  r->table = table;
 }
 
 bool split_rotations_step(void *state) {
   split_rotations *r = static_cast<split_rotations *>(state);
   if (r->done >= r->steps) return false;
-  if (r->done == r->next_check) {
+  if (r->table != nullptr) {
+    r->table[r->done] = r->c;
+    r->table[r->steps + r->done] = r->s;
+  } else if (r->done == r->next_check) {
     r->check_c[r->checks] = r->c;
     r->check_s[r->checks] = r->s;
     r->checks = r->checks + 1;
@@ -139,6 +148,12 @@ void real_split_merge_ahead(double *re, double *im, int n, int direction, split_
   if (direction > 0) {
     re[N] = re[0];
     im[N] = im[0];
+  }
+  if (r->table != nullptr) {
+    const double *c = r->table;
+    const double *s = r->table + r->steps;
+    for (int j = 0; j < r->steps; ++j) split_pair(re, im, j, N - j, c[j], s[j]);
+    return;
   }
   // The pairs (j, N - j) are disjoint for different j, so stretches of j
   // may run in any order. Four stretches, each from its checkpoint, go side

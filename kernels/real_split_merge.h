@@ -41,11 +41,15 @@ struct split_rotations {
   double v, w;  // step versine and step sine (w negated for the inverse)
   double check_c[kSplitCheckpoints];  // rotation number q*stride
   double check_s[kSplitCheckpoints];
+  double *table;  // null, or rotation j at table[j] (c) and table[steps + j] (s)
 };
 
 // Starts the recurrence for real_split_merge(re, im, n, direction) with
 // direction +1 or -1 (stride 1), n >= 1.
 void split_rotations_begin(split_rotations *r, int n, int direction);
+// The same, keeping every rotation in `table` (n + 2 doubles, overwritten)
+// instead of checkpoints: the split then only reads them.
+void split_rotations_begin_table(split_rotations *r, int n, int direction, double *table);
 // Produces one more rotation; false (and nothing done) once all are there.
 bool split_rotations_step(void *r);
 // real_split_merge(re, im, n, direction) with the rotations of r, which

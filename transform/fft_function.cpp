@@ -23,12 +23,16 @@ constexpr int kSplitBesideLength = 128;
 // Runs a transform of half length `half` (run, handed the side chain) and
 // then the split step. The split's rotations depend only on the length, so
 // they run beside the transform's own recurrences and butterflies; the
-// split then uses them. Returns the transform's code; the split runs only
-// after a code of 0.
+// split then uses them: every one of them from `table` (half + 2 doubles)
+// when the caller has that room, else restarted from checkpoints. Returns
+// the transform's code; the split runs only after a code of 0.
 template <class Transform>
-int transform_then_split(const transform_call &s, int half, Transform run) {
+int transform_then_split(const transform_call &s, int half, double *table, Transform run) {
   split_rotations rotations;
-  split_rotations_begin(&rotations, half, +1);
+  if (table != nullptr)
+    split_rotations_begin_table(&rotations, half, +1, table);
+  else
+    split_rotations_begin(&rotations, half, +1);
   const int rc = run(fft_side_chain{split_rotations_step, &rotations, rotations.steps});
   if (rc == 0) real_split_merge_ahead(s.re, s.im, half, +1, &rotations);
   return rc;
@@ -60,7 +64,7 @@ int32_t transform_forward(int n, const transform_call &s) {
         s.im[j] = x[2 * j + 1];
       }
       if (plan.method == kMethodEven) {
-        rc = transform_then_split(s, half, [&](fft_side_chain side) {
+        rc = transform_then_split(s, half, nullptr, [&](fft_side_chain side) {
           // The result (2 np = n + 2 > E/2 doubles, written only at the
           // end) holds the transforms' first-pass rotations meanwhile.
           return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side,
@@ -68,7 +72,9 @@ int32_t transform_forward(int n, const transform_call &s) {
         });
         split_done = true;
       } else if (half >= kSplitBesideLength) {
-        rc = transform_then_split(s, half, [&](fft_side_chain side) {
+        // The result (n + 2 doubles, written only at the end) holds the
+        // split's rotations meanwhile.
+        rc = transform_then_split(s, half, s.result, [&](fft_side_chain side) {
           return fft_pow2_beside(s.re, s.im, half, +1, side);
         });
         split_done = true;

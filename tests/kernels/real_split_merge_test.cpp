@@ -254,13 +254,27 @@ const AheadRow kAheadRows[] = {
 
 class SplitAheadTest : public testing::TestWithParam<AheadRow> {};
 
+void expect_ahead_same_bits(const AheadRow &row, bool with_table);
+
+// Each row runs with checkpoints and with a table of every rotation.
 TEST_P(SplitAheadTest, SameBitsAsThePlainSweep) {
   const AheadRow &row = GetParam();
+  for (bool with_table : {false, true}) {
+    SCOPED_TRACE(with_table ? "table" : "checkpoints");
+    expect_ahead_same_bits(row, with_table);
+  }
+}
+
+void expect_ahead_same_bits(const AheadRow &row, bool with_table) {
   const size_t len = static_cast<size_t>(row.n) + 1;
   std::vector<double> re = support::random_values(len, 21), im = support::random_values(len, 22);
   std::vector<double> re2 = re, im2 = im;
   static split_rotations rotations;  // 8 KB of checkpoints: not on the test's stack
-  split_rotations_begin(&rotations, row.n, row.direction);
+  std::vector<double> table(static_cast<size_t>(row.n) + 2);
+  if (with_table)
+    split_rotations_begin_table(&rotations, row.n, row.direction, table.data());
+  else
+    split_rotations_begin(&rotations, row.n, row.direction);
   if (row.beside_fft) {
     ASSERT_EQ(fft_pow2(re.data(), im.data(), row.n, row.direction), 0);
     ASSERT_EQ(fft_pow2_beside(re2.data(), im2.data(), row.n, row.direction,
