@@ -85,10 +85,12 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
 
   // A bad m shows up here first; re/im then hold the premultiplied input.
   // The caller's recurrence runs beside this first transform.
-  const int rc = fft_pow2_given(work_re, work_im, m, +1, first, side);
+  // Both forward transforms stay in digit-reversed order: the product below
+  // pairs equal positions, whatever their order, and is reordered once.
+  const int rc = fft_pow2_unordered(work_re, work_im, m, +1, first, side);
   if (rc != 0) return rc;
   // Same length as above: cannot fail.
-  (void)fft_pow2_given(re, im, m, +1, first, none);
+  (void)fft_pow2_unordered(re, im, m, +1, first, none);
 
   // Multiply by the conjugate of the filter's transform. The filter is
   // symmetric, so this convolves with conj(h); negating work_im first undoes
@@ -102,6 +104,7 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
     re[i] = a * c + b * d;
     im[i] = b * c - a * d;
   }
+  fft_pow2_reorder(re, im, m);
   (void)fft_pow2_given(re, im, m, -1, first, none);
 
   // Postmultiply by the chirp again (recomputed: the working arrays now hold

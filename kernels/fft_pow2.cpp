@@ -1158,6 +1158,20 @@ int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain
 
 int fft_pow2_given(double *re, double *im, int n, int direction, fft_first_rotations *first,
                    fft_side_chain side) {
+  const int rc = fft_pow2_unordered(re, im, n, direction, first, side);
+  if (rc == kOk) fft_pow2_reorder(re, im, n);
+  return rc;
+}
+
+void fft_pow2_reorder(double *re, double *im, int n) {
+  int32_t factors[kMaxFactors];
+  int32_t kt = 0;
+  const int count = fft_factor(n, factors, &kt);
+  if (n >= 2 && count > 0) digit_reversal(re, im, n, factors, count);
+}
+
+int fft_pow2_unordered(double *re, double *im, int n, int direction, fft_first_rotations *first,
+                       fft_side_chain side) {
   if (n < 2) return kTooShort;  // arrays untouched
 
   // Factoring comes before any pass, so a refused length leaves the arrays alone.
@@ -1198,6 +1212,5 @@ int fft_pow2_given(double *re, double *im, int n, int direction, fft_first_rotat
   } else {
     run_passes_sse2(re, im, n, plan, direction >= 0, &beside);
   }
-  digit_reversal(re, im, n, plan.factor, plan.count);
   return kOk;
 }

@@ -72,6 +72,16 @@ bool fft_first_rotations_step(void *r);
 [[nodiscard]] int fft_pow2_given(double *re, double *im, int n, int direction,
                                  fft_first_rotations *first, fft_side_chain side);
 
+// fft_pow2_given in two parts: the passes, which leave frequency k at the
+// position of k with its digits reversed (the factor list's digits), and
+// the reordering that brings every frequency to its place. Two transforms
+// that are only multiplied together element by element (a convolution)
+// can skip their reordering and leave it to the product. Same codes and
+// bits; fft_pow2_reorder does nothing for a length fft_pow2 refuses.
+[[nodiscard]] int fft_pow2_unordered(double *re, double *im, int n, int direction,
+                                     fft_first_rotations *first, fft_side_chain side);
+void fft_pow2_reorder(double *re, double *im, int n);
+
 // Palindromic factor list of 4s and 2s whose product is n, in pass order.
 // Returns the count (0 on failure: n not a power of two, or more than 33
 // entries) and the square-factor count through *kt. Public for the tests.
