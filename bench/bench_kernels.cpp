@@ -59,11 +59,15 @@ void kernel_chirpz_dft(benchmark::State &state) {
   chirp_lengths(n, &len, &m);
   Slots slots(len, m, bench::slots_for(2 * m));
   std::vector<double> wr(m), wi(m);
+  // As "FFT" calls it: the result's room (2 np doubles) for the transforms'
+  // first-pass rotations.
+  std::vector<double> spare(2 * (n / 2 + 1));
   bench::run_restoring(
       state, static_cast<int>(slots.re.size()), [&](int s) { slots.restore(s); },
       [&](int s) {
-        benchmark::DoNotOptimize(
-            chirpz_dft(slots.re[s].data(), slots.im[s].data(), wr.data(), wi.data(), len, m, +1));
+        benchmark::DoNotOptimize(chirpz_dft_beside(
+            slots.re[s].data(), slots.im[s].data(), wr.data(), wi.data(), len, m, +1,
+            fft_side_chain{nullptr, nullptr, 0}, spare.data(), static_cast<int>(spare.size())));
       });
   bench::report(state, n);
 }

@@ -161,7 +161,8 @@ def main():
     w("")
     w("Input restored outside the timed region. The complex length is the one the entries")
     w("hand the kernel for the real length n: n/2 for fft_pow2, n/2 in E or n in 2E for")
-    w("chirpz_dft (E the power of two at least n). FFTW and KissFFT columns are their")
+    w("chirpz_dft (E the power of two at least n), which gets the room \"FFT\" gives it (the")
+    w("result's 2 np doubles) for its first-pass rotations. FFTW and KissFFT columns are their")
     w("complex transforms of that length.")
     w("")
     w("| n | kernel | complex length | kernel | FFTW complex MEASURE | ratio | KissFFT complex | ratio |")
@@ -218,34 +219,46 @@ def main():
       f" after the convolution: 4 calls per index): {ns_trig:.2f} ns a call at n = 100001." if ns_trig
       else "- chirp sines and cosines: not measured.")
     w("")
-    w("Per length: the serial parts against the whole call. \"Rotation chains\" counts the first")
-    w("pass of each fft_pow2 (one for a power of two, three of length E or 2E for chirp-z) at the")
-    w("step cost above; the split chain and the chirp's trigonometry are measured at that length.")
-    w("What the serial parts leave is the share a better order of work can reduce; they")
-    w("themselves can only be overlapped with other work, not shortened.")
+    w("How they are placed, and what they leave:")
     w("")
-    w("| n | method | FFT | kernels | rotation chains | split chain | chirp sin/cos | serial share |")
-    w("|---:|---|---:|---:|---:|---:|---:|---:|")
+    w("- Power of two: the split's recurrence runs beside the transform (its rotations wait in the")
+    w("  result), side by side with the first pass's recurrence; the longer of the two bounds the")
+    w("  call from below. \"IFFT\" runs its merge first, with the transform's first-pass recurrence")
+    w("  beside it.")
+    w("- Chirp-z: the three transforms of a call share one table of first-pass rotations, made")
+    w("  beside the first loop of sines and cosines and kept in the result until it is written.")
+    w("  For even n the table is whole and no rotation chain is left exposed; for odd n the result")
+    w("  holds the first (n + 1)/2 rows' worth, and each transform runs the rest of its first pass's")
+    w("  recurrence itself (\"exposed\" below, counted at the step cost above). The sines and")
+    w("  cosines are library calls on fixed arguments: they can be overlapped but not shortened.")
+    w("")
+    w("| n | method | FFT | kernels | first-pass chains exposed | split chain | chirp sin/cos | serial floor | floor share |")
+    w("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
     for n in REAL_LENGTHS:
         m = get(f"module_fft/{n}")
-        rot = split = trig = None
+        rot = split = trig = floor = None
         if n % 2 == 1 and n < 100:
             kernels = get(f"kernel_direct_sums/{n}")
         elif is_pow2(n):
             kernels = (get(f"kernel_fft_pow2/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
             rot = get(f"serial_rotation_recurrence/{n}")
             split = get(f"serial_split_recurrence/{n}")
+            floor = max(x for x in (rot, split, 0) if x is not None)
         else:
             e = pow2_at_least(n)
             mlen = e if n % 2 == 0 else 2 * e
             kernels = (get(f"kernel_chirpz_dft/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
-            rot = 3 * (mlen // 4) * ns_rot if ns_rot else None
+            if n % 2 == 0:
+                rot = 0
+            elif ns_rot:
+                rows = (n + 1) // 2 - ((n + 1) // 2) % 4  # offsets the result's room holds
+                rot = 3 * max(0, mlen // 4 - rows) * ns_rot
             split = get(f"serial_split_recurrence/{n}") if n % 2 == 0 else None
             trig = get(f"serial_chirp_trig/{n}")
-        serial = sum(x for x in (rot, split, trig) if x)
-        share = f"{100 * serial / m:.0f} %" if m and serial else "—"
+            floor = sum(x for x in (rot, trig) if x)
+        share = f"{100 * floor / m:.0f} %" if m and floor else "—"
         w(f"| {length_name(n)} | {method(n)} | {fmt_time(m)} | {fmt_time(kernels)} | {fmt_time(rot)} "
-          f"| {fmt_time(split)} | {fmt_time(trig)} | {share} |")
+          f"| {fmt_time(split)} | {fmt_time(trig)} | {fmt_time(floor)} | {share} |")
     w("")
     w("The direct method (odd n below 100) evaluates each frequency by its own recurrence of n")
     w("steps; the frequencies are independent of each other, so they are not one serial chain.")
