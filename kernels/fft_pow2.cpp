@@ -126,6 +126,17 @@ struct recurrence4 {
   double c1, s1, c2, s2, c3, s3;  // the rotation of the next offset
 };
 
+// The second and third powers of a rotation (c1, s1), formed in this order
+// and grouping wherever a pass needs them (one lane or W at a time).
+template <class V>
+[[gnu::always_inline]] inline void rotation_powers(const V &c1, const V &s1, V *c2, V *s2, V *c3,
+                                                   V *s3) {
+  *c2 = c1 * c1 - s1 * s1;
+  *s2 = (c1 + c1) * s1;
+  *c3 = *c2 * c1 - *s2 * s1;
+  *s3 = *s2 * c1 + *c2 * s1;
+}
+
 // Writes the rotation of the next offset as entry i of t (rows of `row`
 // doubles: c1 s1 c2 s2 c3 s3) and advances the recurrence: rotate, then the
 // powers from the new (c1, s1). Returns whether the sine is exactly 0
@@ -139,11 +150,7 @@ struct recurrence4 {
   t[5 * row + i] = r->s3;
   const bool zero = r->s1 == 0.0;
   rotate(&r->c1, &r->s1, r->v, r->w);
-  const double c1 = r->c1, s1 = r->s1;
-  r->c2 = c1 * c1 - s1 * s1;
-  r->s2 = (c1 + c1) * s1;
-  r->c3 = r->c2 * c1 - r->s2 * s1;
-  r->s3 = r->s2 * c1 + r->c2 * s1;
+  rotation_powers(r->c1, r->s1, &r->c2, &r->s2, &r->c3, &r->s3);
   return zero;
 }
 
@@ -848,15 +855,6 @@ template <bool Forward, class V>
 // recurrence_step forms them, lane by lane; one step of the other
 // recurrences per vector. The recurrence then goes on from the rotation
 // the caller's recurrence reached.
-
-// The powers of a rotation (c1, s1) as recurrence_step forms them.
-template <class V>
-[[gnu::always_inline]] inline void rotation_powers(V c1, V s1, V *c2, V *s2, V *c3, V *s3) {
-  *c2 = c1 * c1 - s1 * s1;
-  *s2 = (c1 + c1) * s1;
-  *c3 = *c2 * c1 - *s2 * s1;
-  *s3 = *s2 * c1 + *c2 * s1;
-}
 
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void given_offsets4(double *re, double *im, int n,
