@@ -33,7 +33,7 @@
 // length n (the same calls chirpz_dft makes first) into work_re/work_im
 // [0 .. n), and advances the caller's recurrence a step per index beside
 // them (steps left over are the caller's), and the first-pass rotations
-// `first` too when it is not null (begun for length m on m/2 spare doubles).
+// `first` too when it is not null (begun for length m on spare room).
 // chirpz_dft_with_chirp then takes that chirp from the working arrays
 // instead of computing it, and the rotations from `first` (or null);
 // together they give chirpz_dft's bits, codes and refusals.

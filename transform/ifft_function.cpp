@@ -64,8 +64,6 @@ int32_t transform_inverse(int n, const transform_call &s) {
       inverse_direct(s.re, s.im, np, n, y);
       return KELI_STATUS_OK;
     case kMethodPow2:
-      // The merge step comes first here: it turns the real spectrum into the
-      // half-length complex sequence whose transform interleaves y.
       if (half == 1) {  // the merge alone: a transform of length 1 is the identity
         real_split_merge(s.re, s.im, half, -1);
       } else if (inverse_pow2(s, half, y, n) != 0) {
