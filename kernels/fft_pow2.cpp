@@ -62,6 +62,7 @@
 #include "kernels/fft_pow2.h"
 #include "kernels/digit_reversal.h"
 #include "numeric/constants.h"
+#include "numeric/vectors.h"
 
 #include <cmath>
 #include <cstdint>
@@ -251,23 +252,6 @@ struct side_work {
 // The same expressions serve both; a lane computes exactly what the scalar
 // code computes for its offset.
 
-typedef double vec2 __attribute__((vector_size(16)));
-typedef double vec4 __attribute__((vector_size(32)));
-
-template <class V> constexpr int kLanes = sizeof(V) / sizeof(double);
-
-// Vectors of 32 bytes are only ever used inside the AVX2 function, where
-// every helper below is inlined; no such vector crosses a call.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-template <class V> [[gnu::always_inline]] inline V load(const double *p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class V> [[gnu::always_inline]] inline void store(double *p, const V &v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 // Lane numbers 0, 1, 2, 3 as doubles, to find offset 0 inside a vector.
 constexpr double kLaneIndex[4] = {0.0, 1.0, 2.0, 3.0};

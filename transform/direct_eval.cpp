@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "numeric/vectors.h"
+
 namespace {
 
 struct rotation_constants {
@@ -36,27 +38,6 @@ rotation_constants rotation_for(double theta) {
 // chosen at run time. The last block of a call is filled up with idle
 // lanes (alpha = beta = 0, no sine evaluated for them) whose results are
 // dropped, so no angle runs alone.
-typedef double vec2 __attribute__((vector_size(16)));
-typedef double vec4 __attribute__((vector_size(32)));
-// Vectors of 32 bytes are only ever used inside the AVX2 functions, where
-// every helper below is inlined; no such vector crosses a call.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-template <class V> constexpr int kWidth = sizeof(V) / sizeof(double);
-
-template <class V> [[gnu::always_inline]] inline V load(const double *p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class V> [[gnu::always_inline]] inline void store(double *p, const V &v) {
-  std::memcpy(p, &v, sizeof v);
-}
-template <class V> [[gnu::always_inline]] inline V broadcast(double v) {
-  V r;
-  for (int j = 0; j < kWidth<V>; ++j) r[j] = v;
-  return r;
-}
 
 // The constants of the angles (first + j) * step for j < used into lane j
 // of alpha and beta; lanes from `used` to `lanes` idle.
@@ -77,7 +58,7 @@ template <class V, int K>
 [[gnu::always_inline]] inline void frequency_block(const double *x, int n, const double *alpha,
                                                    const double *beta, double *out_re,
                                                    double *out_im) {
-  constexpr int W = kWidth<V>;
+  constexpr int W = kLanes<V>;
   V al[K], be[K], a[K], b[K];
   for (int j = 0; j < K; ++j) {
     al[j] = load<V>(alpha + j * W);
@@ -103,7 +84,7 @@ template <class V, int K>
 template <class V, int K>
 [[gnu::always_inline]] inline void frequencies_with(const double *x, int n, double step,
                                                     int count, double *out_re, double *out_im) {
-  constexpr int lanes = K * kWidth<V>;
+  constexpr int lanes = K * kLanes<V>;
   double alpha[lanes], beta[lanes], re[lanes], im[lanes];
   for (int k = 0; k < count; k += lanes) {
     const int used = count - k < lanes ? count - k : lanes;
@@ -121,7 +102,7 @@ template <class V, int K>
 [[gnu::always_inline]] inline void sample_block(const double *re, const double *im, int m,
                                                 const double *alpha, const double *beta,
                                                 double *out_c, double *out_s) {
-  constexpr int W = kWidth<V>;
+  constexpr int W = kLanes<V>;
   V al[K], be[K], sum_c[K], sum_s[K], c[K], sn[K];
   for (int j = 0; j < K; ++j) {
     al[j] = load<V>(alpha + j * W);
@@ -152,7 +133,7 @@ template <class V, int K>
 template <class V, int K>
 [[gnu::always_inline]] inline void samples_with(const double *re, const double *im, int m,
                                                 double step, int count, double *y, int len) {
-  constexpr int lanes = K * kWidth<V>;
+  constexpr int lanes = K * kLanes<V>;
   double alpha[lanes], beta[lanes], c[lanes], s[lanes];
   for (int t = 1; t < count; t += lanes) {
     const int used = count - t < lanes ? count - t : lanes;

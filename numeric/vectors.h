@@ -1,0 +1,38 @@
+// Vectors of doubles for loops that run several independent elements side
+// by side, one per lane. A lane computes exactly what the scalar code
+// computes: IEEE add, sub and mul round the same in a vector lane as in a
+// scalar register, and nothing is fused (-ffp-contract=off).
+//
+// vec2 is SSE2, there on every x86 the module runs on; vec4 is AVX2 and
+// only used inside functions built for it (target("avx2")) and chosen at
+// run time where the CPU has it.
+#pragma once
+
+#include <cstring>
+
+typedef double vec2 __attribute__((vector_size(16)));
+typedef double vec4 __attribute__((vector_size(32)));
+
+// Vectors of 32 bytes never cross a call: the helpers that take them are
+// always inlined into the AVX2 functions, so the calling convention for
+// them (which GCC warns about) does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V> constexpr int kLanes = sizeof(V) / sizeof(double);
+
+// Unaligned loads and stores of W neighbouring doubles.
+template <class V> [[gnu::always_inline]] inline V load(const double *p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V> [[gnu::always_inline]] inline void store(double *p, const V &v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Every lane set to v.
+template <class V> [[gnu::always_inline]] inline V broadcast(double v) {
+  V r;
+  for (int j = 0; j < kLanes<V>; ++j) r[j] = v;
+  return r;
+}
