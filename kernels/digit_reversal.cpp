@@ -42,6 +42,8 @@
 // blocks grouped along the cache lines of unaligned arrays.
 #include "kernels/digit_reversal.h"
 
+#include "numeric/vectors.h"
+
 namespace {
 
 constexpr int kMaxTile = 16;  // rows of 16 doubles: two cache lines
@@ -52,16 +54,10 @@ constexpr int kGroup = 8;     // columns of one cache line
 constexpr int kAvx2From = 1 << 8;
 constexpr int kAvx2Below = 1 << 18;
 
-typedef double vec2 __attribute__((vector_size(16)));
-typedef double vec4 __attribute__((vector_size(32)));
 // Unaligned accesses typed as doubles (not as bytes, like memcpy), so that
 // the compiler may keep the row offsets in registers across the stores.
 typedef double vec2u __attribute__((vector_size(16), aligned(8)));
 typedef double vec4u __attribute__((vector_size(32), aligned(8)));
-
-// Vectors of 32 bytes are only ever used inside the AVX2 function, where
-// every helper below is inlined; no such vector crosses a call.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 [[gnu::always_inline]] inline vec2 load2(const double *p) {
   return *reinterpret_cast<const vec2u *>(p);
@@ -180,20 +176,14 @@ __attribute__((target("avx2"))) void both_arrays_avx2(double *re, double *im, co
   sweep_any<vec4>(re, t);
   sweep_any<vec4>(im, t);
 }
-
-bool have_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 #else
 void both_arrays_avx2(double *re, double *im, const tiling &t) { both_arrays_sse2(re, im, t); }
-bool have_avx2() { return false; }
 #endif
 
 }  // namespace
 
 void digit_reversal(double *re, double *im, int n, const int32_t *f, int count) {
-  const bool wide = n >= kAvx2From && n < kAvx2Below && have_avx2();
+  const bool wide = n >= kAvx2From && n < kAvx2Below && cpu_has_avx2();
   digit_reversal_on(re, im, n, f, count, wide ? kReversalAvx2 : kReversalSse2);
 }
 
@@ -208,7 +198,7 @@ void digit_reversal_on(double *re, double *im, int n, const int32_t *f, int coun
   for (int i = 0; i < t.T; ++i) t.row[i] = reverse_digits(i, f + count - k, k) * R;
   t.f_mid = f + k;
   t.count_mid = count - 2 * k;
-  if (t.T >= 4 && path == kReversalAvx2 && have_avx2())
+  if (t.T >= 4 && path == kReversalAvx2 && cpu_has_avx2())
     both_arrays_avx2(re, im, t);
   else
     both_arrays_sse2(re, im, t);

@@ -1051,17 +1051,11 @@ __attribute__((target("avx2"))) void run_passes_avx2(double *re, double *im, int
   else
     run_passes<false, vec4>(re, im, n, plan, side);
 }
-
-bool have_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 #else
 void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool forward,
                      side_work *side) {
   run_passes_sse2(re, im, n, plan, forward, side);
 }
-bool have_avx2() { return false; }
 #endif
 
 // ---- reordering -------------------------------------------------------------
@@ -1189,7 +1183,7 @@ int fft_pow2_unordered(double *re, double *im, int n, int direction, fft_first_r
       short_passes<true>(re, im, n, plan, &beside);
     else
       short_passes<false>(re, im, n, plan, &beside);
-  } else if (have_avx2()) {
+  } else if (cpu_has_avx2()) {
     run_passes_avx2(re, im, n, plan, direction >= 0, &beside);
   } else {
     run_passes_sse2(re, im, n, plan, direction >= 0, &beside);

@@ -30,6 +30,17 @@ template <class V> [[gnu::always_inline]] inline void store(double *p, const V &
   std::memcpy(p, &v, sizeof v);
 }
 
+// Whether the CPU runs AVX2 code; false off x86. Each caller keeps an SSE2
+// function under the AVX2 one's name where the compiler cannot build it.
+inline bool cpu_has_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 // Every lane set to v.
 template <class V> [[gnu::always_inline]] inline V broadcast(double v) {
   V r;

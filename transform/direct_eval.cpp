@@ -163,10 +163,6 @@ __attribute__((target("avx2"))) void samples_avx2(const double *re, const double
                                                   double step, int count, double *y, int len) {
   samples_with<vec4, kAvx2SampleVectors>(re, im, m, step, count, y, len);
 }
-bool have_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 #else
 void frequencies_avx2(const double *x, int n, double step, int count, double *out_re,
                       double *out_im) {
@@ -176,7 +172,6 @@ void samples_avx2(const double *re, const double *im, int m, double step, int co
                   int len) {
   samples_with<vec2, kSse2Vectors>(re, im, m, step, count, y, len);
 }
-bool have_avx2() { return false; }
 #endif
 
 }  // namespace
@@ -261,7 +256,7 @@ void idft_samples_sse2(const double *re, const double *im, int m, double step, i
 
 void dft_frequencies(const double *x, int n, double step, int count, double *out_re,
                      double *out_im) {
-  if (n >= 1 && have_avx2())
+  if (n >= 1 && cpu_has_avx2())
     frequencies_avx2(x, n, step, count, out_re, out_im);
   else
     dft_frequencies_sse2(x, n, step, count, out_re, out_im);
@@ -269,7 +264,7 @@ void dft_frequencies(const double *x, int n, double step, int count, double *out
 
 void idft_samples(const double *re, const double *im, int m, double step, int count,
                   double *y, int len) {
-  if (m >= 1 && have_avx2())
+  if (m >= 1 && cpu_has_avx2())
     samples_avx2(re, im, m, step, count, y, len);
   else
     idft_samples_sse2(re, im, m, step, count, y, len);
