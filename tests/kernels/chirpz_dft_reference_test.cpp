@@ -15,11 +15,14 @@
 #include "tests/reference/reference_kernels.h"
 #include "tests/reference/same_bits.h"
 #include "tests/support/input_kinds.h"
+#include "tests/support/step_counter.h"
 
 namespace {
 
 using reference::PinRow;
+using support::count_step;
 using support::InputKind;
+using support::StepCounter;
 
 struct Lengths {
   int n;
@@ -93,22 +96,13 @@ TEST_P(ChirpzPinTest, SameBitsAsStraightforwardKernel) {
 // The even lengths the "IFFT" entry runs this way and a few others.
 const Lengths kTwoPartLengths[] = {{1, 2}, {3, 8}, {50, 128}, {101, 256}, {500, 1024}, {5000, 16384}};
 
-// A caller's recurrence that only counts its steps.
-struct Counter {
-  int taken = 0;
-};
-bool count_step(void *state) {
-  ++static_cast<Counter *>(state)->taken;
-  return true;
-}
-
 // Both parts with and without the transforms' first-pass rotations made
 // beside the chirp (on spare room, as the entries give them).
 TEST_P(ChirpzPinTest, TwoPartsSameBitsAsStraightforwardKernel) {
   const PinRow &row = GetParam();
   for (bool made_ahead : {false, true}) {
     for (const Lengths &l : kTwoPartLengths) {
-      Counter counter;
+      StepCounter counter;
       const int steps = l.n / 2 + 1;  // fewer than the indices, as the merge's
       std::vector<double> spare(l.m / 2 + 1);
       fft_first_rotations first;
@@ -134,7 +128,7 @@ TEST_P(ChirpzPinTest, SpareRoomSameBitsAsStraightforwardKernel) {
   const PinRow &row = GetParam();
   for (const Lengths &l : kTwoPartLengths) {
     for (int room : {l.m / 2, l.n + 1, l.m / 16, 3}) {
-      Counter counter;
+      StepCounter counter;
       const int steps = l.n / 2 + 1;
       std::vector<double> spare(room);
       expect_frozen_bits(row, l,

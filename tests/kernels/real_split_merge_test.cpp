@@ -15,6 +15,7 @@
 #include "tests/support/dft_oracle.h"
 #include "tests/support/bits.h"
 #include "tests/support/random_values.h"
+#include "tests/support/step_counter.h"
 
 namespace {
 
@@ -310,14 +311,6 @@ const BesideRow kBesideRows[] = {
     {"n4096_inverse_as_ifft_runs_it", 4096, -1, 1024},
 };
 
-struct StepCounter {
-  int taken = 0;
-};
-bool count_step(void *state) {
-  ++static_cast<StepCounter *>(state)->taken;
-  return true;
-}
-
 class SplitBesideTest : public testing::TestWithParam<BesideRow> {};
 
 TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
@@ -325,10 +318,10 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   const size_t len = static_cast<size_t>(row.n) + 1;
   std::vector<double> re = support::random_values(len, 31), im = support::random_values(len, 32);
   std::vector<double> re2 = re, im2 = im;
-  StepCounter counter;
+  support::StepCounter counter;
   real_split_merge(re.data(), im.data(), row.n, row.direction);
   real_split_merge_beside(re2.data(), im2.data(), row.n, row.direction,
-                          fft_side_chain{count_step, &counter, row.side_steps});
+                          fft_side_chain{support::count_step, &counter, row.side_steps});
   EXPECT_EQ(support::first_bit_difference(re.data(), re2.data(), len), len);
   EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len);
   const int pairs = (row.n + 2) / 2;
