@@ -740,8 +740,7 @@ template <int Count, bool Extras>
 // filled while the previous block's butterflies ran).
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void sweep_pass(double *re, double *im, int n, int L, int f,
-                                              double v, double w, chain *extra, int extras,
-                                              side_work *side) {
+                                              double v, double w, side_work *side) {
   const int S = L / f;
   const int B = kBlockOffsets;
   alignas(32) double table[2][kBlockTableDoubles];
@@ -813,7 +812,7 @@ template <bool Forward, class V>
         mir[B + hi - m] = s1;
       }
       rotate(&c1, &s1, v, w);
-      chains_step_extra(extra, extras, side);
+      side_step(side);
     }
     radix2_columns<V>(re, im, 0, n, L, m0, count, fwd, B, side);
     if (hi >= lo) radix2_columns<V>(re, im, 0, n, L, S - hi, hi - lo + 1, mir, B, side);
@@ -929,16 +928,12 @@ template <bool Forward, class V>
   }
   const int extras = plan.count - local;
 
-  if (plan.factor[0] == 4) {
-    first_pass4<Forward, V>(re, im, n, plan.v[0], plan.w[0], plan.first, chains, extras, side);
-  } else {
-    sweep_pass<Forward, V>(re, im, n, n, plan.factor[0], plan.v[0], plan.w[0], chains, extras,
-                           side);
-  }
+  // Past kShortLength points n is a multiple of 16, so pass 0 is radix 4.
+  first_pass4<Forward, V>(re, im, n, plan.v[0], plan.w[0], plan.first, chains, extras, side);
   chains_run(chains, extras);  // whatever pass 0 did not cover
   for (int p = 1; p < local; ++p)
     sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
-                           nullptr, 0, side);
+                           side);
   if (local >= plan.count) return;
 
   // Several groups at a time when they are short, so that the passes on
@@ -995,6 +990,9 @@ template <bool Forward, class V>
 // order the passes are written, the rotation steps interleaved with the
 // butterflies they feed; tables and vectors would cost more than they save.
 constexpr int kShortLength = 64;
+// Longer transforms are multiples of 16 and so start with a radix-4 pass,
+// which run_passes hands to first_pass4.
+static_assert(kShortLength >= 8);
 
 template <bool Forward>
 void short_passes(double *re, double *im, int n, const pass_plan &plan, side_work *side) {
