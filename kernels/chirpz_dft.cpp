@@ -123,6 +123,17 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
   return kOk;
 }
 
+// The premultiply by the chirp in work_re/work_im[0 .. n) (its conjugate
+// for the inverse), then the rest; the filter is the chirp itself.
+int with_chirp(double *re, double *im, double *work_re, double *work_im, int n, int m,
+               int direction, fft_first_rotations *first, fft_side_chain side) {
+  const int refused = refusal(n, m);
+  if (refused != kOk) return refused;
+  const bool inverse = direction < 0;
+  for (int i = 0; i < n; ++i) premultiply(re, im, i, work_re[i], work_im[i], inverse);
+  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side, first);
+}
+
 }  // namespace
 
 int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, int m,
@@ -133,28 +144,15 @@ int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, 
 
 int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, int n, int m,
                       int direction, fft_side_chain side, double *spare, int room) {
-  const int refused = refusal(n, m);
+  const int refused = refusal(n, m);  // before the chirp touches anything
   if (refused != kOk) return refused;
-  const bool inverse = direction < 0;
-
   // As many of the transforms' first-pass rotations as the spare room
   // holds are made beside the chirp's sines and cosines, once for all
   // three transforms.
   fft_first_rotations first;
   fft_first_rotations_begin(&first, m, spare, spare != nullptr ? room : 0);
-
-  // Premultiply by the chirp (its conjugate for the inverse) and keep the
-  // chirp in the working arrays as the first half of the filter.
-  for (int i = 0; i < n; ++i) {
-    (void)fft_first_rotations_step(&first);
-    const double theta = chirp_angle(i, n);
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
-    work_re[i] = c;
-    work_im[i] = s;
-    premultiply(re, im, i, c, s, inverse);
-  }
-  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side, &first);
+  chirpz_chirp(work_re, work_im, n, fft_side_chain{nullptr, nullptr, 0}, &first);
+  return with_chirp(re, im, work_re, work_im, n, m, direction, &first, side);
 }
 
 void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,
@@ -171,10 +169,6 @@ void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,
 
 int chirpz_dft_with_chirp(double *re, double *im, double *work_re, double *work_im, int n,
                           int m, int direction, fft_first_rotations *first) {
-  const int refused = refusal(n, m);
-  if (refused != kOk) return refused;
-  const bool inverse = direction < 0;
-  for (int i = 0; i < n; ++i) premultiply(re, im, i, work_re[i], work_im[i], inverse);
-  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse,
-                                   fft_side_chain{nullptr, nullptr, 0}, first);
+  return with_chirp(re, im, work_re, work_im, n, m, direction, first,
+                    fft_side_chain{nullptr, nullptr, 0});
 }
