@@ -63,8 +63,9 @@ int refusal(int n, int m) {
 
 // Everything after the premultiply: re/im[0 .. n) hold the premultiplied
 // input and work_re/work_im[0 .. n) the chirp. The caller's recurrence, if
-// any, runs beside the filter's transform. The three transforms share the
-// first pass's rotations when `first` holds them (or null).
+// any, runs beside the postmultiply's sines and cosines. The three
+// transforms share the first pass's rotations when `first` holds them (or
+// null).
 int convolve_and_postmultiply(double *re, double *im, double *work_re, double *work_im, int n,
                               int m, bool inverse, fft_side_chain side,
                               fft_first_rotations *first) {
@@ -84,10 +85,9 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
   }
 
   // A bad m shows up here first; re/im then hold the premultiplied input.
-  // The caller's recurrence runs beside this first transform.
   // Both forward transforms stay in digit-reversed order: the product below
   // pairs equal positions, whatever their order, and is reordered once.
-  const int rc = fft_pow2_unordered(work_re, work_im, m, +1, first, side);
+  const int rc = fft_pow2_unordered(work_re, work_im, m, +1, first, none);
   if (rc != 0) return rc;
   // Same length as above: cannot fail.
   (void)fft_pow2_unordered(re, im, m, +1, first, none);
@@ -109,6 +109,7 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
 
   // Postmultiply by the chirp again (recomputed: the working arrays now hold
   // the filter's transform) and apply the 1/m of the inverse FFT.
+  int left = side.step != nullptr ? side.steps : 0;
   const double dm = static_cast<double>(m);
   for (int i = 0; i < n; ++i) {
     const double theta = chirp_angle(i, n);
@@ -119,6 +120,7 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
     const double b = im[i];
     re[i] = (a * c - b * s) / dm;
     im[i] = (b * c + a * s) / dm;
+    if (left > 0) left = side.step(side.state) ? left - 1 : 0;
   }
   return kOk;
 }

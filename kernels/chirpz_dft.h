@@ -18,12 +18,13 @@
 [[nodiscard]] int chirpz_dft(double *re, double *im, double *work_re, double *work_im,
                              int n, int m, int direction);
 
-// chirpz_dft with a caller's recurrence run beside the transforms, as in
-// fft_pow2_beside, and, when `spare` holds `room` doubles (else null), as
-// many of the transforms' first-pass rotations as fit (all of them from
-// m/2 doubles on) made once beside the chirp's sines and cosines
-// (fft_first_rotations; spare is overwritten). The results are chirpz_dft's
-// bits.
+// chirpz_dft with a caller's recurrence run beside the last loop of sines
+// and cosines, a step per index (steps left over are the caller's), and,
+// when `spare` holds `room` doubles (else null), as many of the transforms'
+// first-pass rotations as fit (all of them from m/2 doubles on) made once
+// beside the first loop of sines and cosines (fft_first_rotations; spare is
+// overwritten). The caller's recurrence starts after the transforms, so it
+// may keep its results in `spare` too. The results are chirpz_dft's bits.
 [[nodiscard]] int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im,
                                     int n, int m, int direction, fft_side_chain side,
                                     double *spare, int room);

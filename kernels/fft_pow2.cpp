@@ -24,7 +24,9 @@
 //  - Rotation values come from one serial recurrence per pass (rotate()).
 //    They are written to tables, each value exactly as the recurrence makes
 //    it, and read back; the recurrences of the later passes are advanced in
-//    the same loop as the first one's, so their latencies overlap. Pass 0's
+//    the same loop as the first one's, so their latencies overlap; so are
+//    the first rotations of pass 1 when it sweeps the whole array (it has a
+//    recurrence step per vector of butterflies, which would bound it). Pass 0's
 //    recurrence bounds the whole transform (n/4 dependent steps, a division
 //    in each): its vector of butterflies runs one table behind it
 //    (first_pass4), so that the butterflies fill the chain's gaps.
@@ -54,11 +56,12 @@
 // the passes on short groups beside it; the other sweeps (sweep_pass); then
 // group by group the passes on short groups, in pairs where they pair. Then
 // the digit reversal.
-// Stack: the tables of the passes on short groups (16 KB), two block tables
-// of a sweep (12 KB) and small records while the passes run (33 KB in all),
-// under 1 KB while the reordering runs; with a caller's split_rotations
-// (8 KB) about 41 KB, within the module's 128 KB. No heap, nothing kept
-// between calls.
+// Stack: the tables of the passes on short groups (16 KB), pass 1's
+// rotations made ahead (32 KB), two block tables of a sweep (12 KB) and small
+// records while the passes run (66 KB in all), under 1 KB while the
+// reordering runs; about 76 KB for a whole "FFT" or "IFFT" call, within the
+// module's 128 KB (tests/module/stack_use_test.cpp measures it). No heap,
+// nothing kept between calls.
 #include "kernels/fft_pow2.h"
 #include "kernels/digit_reversal.h"
 #include "numeric/constants.h"
@@ -91,6 +94,10 @@ constexpr int kLocalTableDoubles = 2 * kLocalLength;
 // block tables of 6 kBlockOffsets doubles take turns, 12 KB).
 constexpr int kBlockOffsets = 128;
 constexpr int kBlockTableDoubles = 6 * kBlockOffsets;
+// Rotations of pass 1 made in pass 0's shadow when pass 1 sweeps: c1 and
+// s1 of this many offsets at most (32 KB), a multiple of kBlockOffsets.
+constexpr int kAheadOffsets = 2048;
+static_assert(kAheadOffsets % kBlockOffsets == 0);
 
 // Appends f to the factor list; false when that would make a 34th entry.
 bool append_factor(int32_t factors[kMaxFactors], int *count, int32_t f) {
@@ -158,16 +165,18 @@ template <class V>
 // One pass's recurrence, advanced one offset at a time into its table.
 struct chain {
   int factor;     // 4 or 2
-  int offsets;    // the table's row length: S, or the block length in a sweep
+  bool powers;    // radix 4: rows c1 s1 c2 s2 c3 s3; else c1 s1 only (a sweep's, made ahead)
+  int offsets;    // the table's row length: S, or how many offsets are made ahead
   int next;       // next offset to write
   int end;        // one past the last offset this recurrence produces
-  recurrence4 r;  // step and rotation of offset `next` (radix 2: c1, s1 only)
-  double *table;  // 6 S (radix 4) or 2 S (radix 2) doubles; entry i is offset first + i
+  recurrence4 r;  // step and rotation of offset `next` (radix 2, or no powers: c1, s1 only)
+  double *table;  // 6 S (radix 4), 2 S (radix 2, or no powers) doubles; entry i is offset first + i
   int first;      // offset of table entry 0
 };
 
 void chain_start(chain *ch, int factor, int offsets, double v, double w, double *table) {
   ch->factor = factor;
+  ch->powers = true;
   ch->offsets = offsets;
   ch->table = table;
   ch->first = 0;
@@ -190,8 +199,12 @@ void chain_start(chain *ch, int factor, int offsets, double v, double w, double 
 [[gnu::always_inline]] inline void chain_step(chain *ch) {
   const int m = ch->next;
   const int S = ch->offsets;
-  if (ch->factor == 4) {
+  if (ch->factor == 4 && ch->powers) {
     recurrence_step(&ch->r, ch->table, S, m - ch->first);
+  } else if (ch->factor == 4) {
+    ch->table[m] = ch->r.c1;
+    ch->table[S + m] = ch->r.s1;
+    rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
   } else {
     double *t = ch->table;
     t[m] = ch->r.c1;
@@ -735,35 +748,81 @@ template <int Count, bool Extras>
   return zero;
 }
 
+// Entries [from, from + count) of a table made ahead (a chain without
+// powers: c1 at a[m], s1 at a[K + m]) as rows of B in t, with their powers
+// formed lane by lane as recurrence_step forms them; whether one of their
+// sines is exactly 0.
+template <class V>
+[[gnu::always_inline]] inline bool rotations_made_ahead(const chain &ahead, int from, double *t,
+                                                        int B, int count) {
+  constexpr int W = kLanes<V>;
+  const double *a = ahead.table;
+  bool zero = false;
+  for (int i = 0; i < count; i += W) {
+    const V c1 = load<V>(a + from + i), s1 = load<V>(a + ahead.offsets + from + i);
+    V c2, s2, c3, s3;
+    rotation_powers(c1, s1, &c2, &s2, &c3, &s3);
+    store(t + i, c1);
+    store(t + B + i, s1);
+    store(t + 2 * B + i, c2);
+    store(t + 3 * B + i, s2);
+    store(t + 4 * B + i, c3);
+    store(t + 5 * B + i, s3);
+  }
+  for (int i = 0; i < count; ++i) zero = zero || t[B + i] == 0.0;
+  return zero;
+}
+
 // One pass over the whole array, offset block by offset block: the block's
 // butterflies in every group, from the block's table of rotations (radix 4:
-// filled while the previous block's butterflies ran).
+// filled while the previous block's butterflies ran, or from `ahead`, the
+// pass's first rotations made in pass 0's shadow; null if none).
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void sweep_pass(double *re, double *im, int n, int L, int f,
-                                              double v, double w, side_work *side) {
+                                              double v, double w, const chain *ahead,
+                                              side_work *side) {
   const int S = L / f;
   const int B = kBlockOffsets;
   alignas(32) double table[2][kBlockTableDoubles];
   if (f == 4) {
     // Two block tables take turns: while the butterflies of one block run,
     // the recurrence fills the next block's table, one step per vector of
-    // butterflies, so that its latency hides behind them.
+    // butterflies, so that its latency hides behind them. Blocks made
+    // ahead wait for no recurrence; the caller's steps still take one per
+    // vector there. Made-ahead counts are multiples of B.
     constexpr int W = kLanes<V>;
+    const int K = ahead != nullptr ? ahead->end : 0;  // offsets made ahead
     recurrence4 r{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    if (K > 0) {  // the recurrence goes on from offset K
+      r.c1 = ahead->r.c1;
+      r.s1 = ahead->r.s1;
+      rotation_powers(r.c1, r.s1, &r.c2, &r.s2, &r.c3, &r.s3);
+    }
     bool zero[2] = {false, false};
     const int first = S < B ? S : B;
-    for (int i = 0; i < first; ++i) {
-      zero[0] = recurrence_step(&r, table[0], B, i) || zero[0];
-      side_step(side);
+    if (K > 0) {
+      zero[0] = rotations_made_ahead<V>(*ahead, 0, table[0], B, first);
+    } else {
+      for (int i = 0; i < first; ++i) {
+        zero[0] = recurrence_step(&r, table[0], B, i) || zero[0];
+        side_step(side);
+      }
     }
     for (int m0 = 0, k = 0; m0 < S; m0 += B, k ^= 1) {
       const int count = S - m0 < B ? S - m0 : B;  // a multiple of W: S >= 512
       const int next = S - m0 - count < B ? S - m0 - count : B;
       double *t = table[k];
       double *nt = table[k ^ 1];
+      const bool next_ahead = m0 + count < K;
       recurrence4 state = r;
       bool next_zero = false;
-      int made = 0;
+      int made = 0;   // entries of the next table made so far
+      int ticks = 0;  // the caller's steps left for this block, made ahead
+      if (next_ahead) {
+        next_zero = rotations_made_ahead<V>(*ahead, m0 + count, nt, B, next);
+        made = next;
+        ticks = next;
+      }
       for (int g0 = m0; g0 < n; g0 += L) {
         for (int i = 0; i < count; i += W) {
           if (zero[k])
@@ -774,6 +833,9 @@ template <bool Forward, class V>
             next_zero = recurrence_step(&state, nt, B, made) || next_zero;
             side_step(side);
             ++made;
+          } else if (ticks > 0) {
+            side_step(side);
+            --ticks;
           }
         }
       }
@@ -926,14 +988,28 @@ template <bool Forward, class V>
     table_of[p] = tables + used;
     used += (f == 4 ? 6 : 2) * S;
   }
-  const int extras = plan.count - local;
+  int extras = plan.count - local;
+  // Pass 1, when it sweeps (always radix 4), has one recurrence step per
+  // vector of butterflies, and the step's latency bounds it; its first
+  // kAheadOffsets rotations (all of them up to 2^15 points) are made in
+  // pass 0's shadow instead, c1 and s1 only.
+  alignas(32) double ahead_table[2 * kAheadOffsets];
+  const chain *ahead = nullptr;
+  if (local > 1) {
+    const int S1 = plan.length[1] / 4;
+    chain *ch = &chains[extras++];
+    chain_start(ch, 4, S1 < kAheadOffsets ? S1 : kAheadOffsets, plan.v[1], plan.w[1],
+                ahead_table);
+    ch->powers = false;
+    ahead = ch;
+  }
 
   // Past kShortLength points n is a multiple of 16, so pass 0 is radix 4.
   first_pass4<Forward, V>(re, im, n, plan.v[0], plan.w[0], plan.first, chains, extras, side);
   chains_run(chains, extras);  // whatever pass 0 did not cover
   for (int p = 1; p < local; ++p)
     sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
-                           side);
+                           p == 1 ? ahead : nullptr, side);
   if (local >= plan.count) return;
 
   // Several groups at a time when they are short, so that the passes on

@@ -11,7 +11,7 @@
 //   Returns 0; 1 if n < 2; -1 if n is not a power of two. On failure the
 //   arrays are untouched.
 // Cost: O(n log n) flops, two sines per pass but the last; no heap; under
-//   50 KB of stack tables (see fft_pow2.cpp); SSE2, or AVX2 where the CPU
+//   70 KB of stack tables (see fft_pow2.cpp); SSE2, or AVX2 where the CPU
 //   has it.
 #pragma once
 
