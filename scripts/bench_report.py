@@ -96,6 +96,35 @@ def main():
     context, t, errors = load(path)
     get = t.get
 
+    rot_steps = (1 << 20) // 8
+    rot_total = get(f"serial_rotation_recurrence/{1 << 20}")
+    ns_rot = rot_total / rot_steps if rot_total else None
+
+    def serial_parts(n):
+        """"FFT" at n: its kernels alone, the first-pass chains left exposed, the split
+        chain, the chirp's sines and cosines, and the serial floor they make."""
+        rot = split = trig = floor = None
+        if n % 2 == 1 and n < 100:
+            kernels = get(f"kernel_direct_sums/{n}")
+        elif is_pow2(n):
+            kernels = (get(f"kernel_fft_pow2/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
+            rot = get(f"serial_rotation_recurrence/{n}")
+            split = get(f"serial_split_recurrence/{n}")
+            floor = max(x for x in (rot, split, 0) if x is not None)
+        else:
+            e = pow2_at_least(n)
+            mlen = e if n % 2 == 0 else 2 * e
+            kernels = (get(f"kernel_chirpz_dft/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
+            if n % 2 == 0:
+                rot = 0
+            elif ns_rot:
+                rows = (n + 1) // 2 - ((n + 1) // 2) % 4  # offsets the result's room holds
+                rot = 3 * max(0, mlen // 4 - rows) * ns_rot
+            split = get(f"serial_split_recurrence/{n}") if n % 2 == 0 else None
+            trig = get(f"serial_chirp_trig/{n}")
+            floor = sum(x for x in (rot, trig) if x)
+        return kernels, rot, split, trig, floor
+
     out = []
     w = out.append
     w("# Benchmarks")
@@ -143,12 +172,22 @@ def main():
 
     w("## Against the goals")
     w("")
-    w("| n | method | FFT / r2c MEASURE | goal | IFFT / c2r MEASURE | goal |")
-    w("|---:|---|---:|---:|---:|---:|")
+    w("The last column is a lower bound for \"FFT\": the serial floor of the next section (the")
+    w("longest serial chain, or the chirp's sines and cosines with the chains left exposed) plus")
+    w("the host's share of a call without scratch (the argument and the result, before and after")
+    w("the module's work), over r2c. Where it is above the goal, this arithmetic through this host")
+    w("cannot meet the goal on this machine.")
+    w("")
+    w("| n | method | FFT / r2c MEASURE | goal | IFFT / c2r MEASURE | goal | FFT floor / r2c |")
+    w("|---:|---|---:|---:|---:|---:|---:|")
     for n, goal in GOALS:
-        f = fmt_ratio(get(f"module_fft/{n}"), get(f"fftw_r2c/measure/{n}"))
+        r2c = get(f"fftw_r2c/measure/{n}")
+        f = fmt_ratio(get(f"module_fft/{n}"), r2c)
         i = fmt_ratio(get(f"module_ifft/{n}"), get(f"fftw_c2r/measure/{n}"))
-        w(f"| {length_name(n)} | {method(n)} | {f} | ≤ {goal:g}× | {i} | ≤ {1.2 * goal:.3g}× |")
+        floor = serial_parts(n)[4]
+        host = get(f"host_call_without_scratch/{n}")
+        bound = fmt_ratio(floor + host, r2c) if floor and host else "—"
+        w(f"| {length_name(n)} | {method(n)} | {f} | ≤ {goal:g}× | {i} | ≤ {1.2 * goal:.3g}× | {bound} |")
     slower = [length_name(n) for n in REAL_LENGTHS if is_pow2(n)
               and get(f"module_fft/{n}") and get(f"kissfft_real/{n}")
               and get(f"module_fft/{n}") > get(f"kissfft_real/{n}")]
@@ -198,9 +237,6 @@ def main():
         w(f"| {length_name(n)} | {fmt_time(h)} | {fmt_time(h2)} | {fmt_time(m)} | {share} |")
     w("")
 
-    rot_steps = (1 << 20) // 8
-    rot_total = get(f"serial_rotation_recurrence/{1 << 20}")
-    ns_rot = rot_total / rot_steps if rot_total else None
     split_total = get(f"serial_split_recurrence/{1 << 20}")
     ns_split = split_total / ((1 << 19) // 2 + 1) if split_total else None
     trig_total = get("serial_chirp_trig/100001")
@@ -239,26 +275,7 @@ def main():
     w("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
     for n in REAL_LENGTHS:
         m = get(f"module_fft/{n}")
-        rot = split = trig = floor = None
-        if n % 2 == 1 and n < 100:
-            kernels = get(f"kernel_direct_sums/{n}")
-        elif is_pow2(n):
-            kernels = (get(f"kernel_fft_pow2/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
-            rot = get(f"serial_rotation_recurrence/{n}")
-            split = get(f"serial_split_recurrence/{n}")
-            floor = max(x for x in (rot, split, 0) if x is not None)
-        else:
-            e = pow2_at_least(n)
-            mlen = e if n % 2 == 0 else 2 * e
-            kernels = (get(f"kernel_chirpz_dft/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
-            if n % 2 == 0:
-                rot = 0
-            elif ns_rot:
-                rows = (n + 1) // 2 - ((n + 1) // 2) % 4  # offsets the result's room holds
-                rot = 3 * max(0, mlen // 4 - rows) * ns_rot
-            split = get(f"serial_split_recurrence/{n}") if n % 2 == 0 else None
-            trig = get(f"serial_chirp_trig/{n}")
-            floor = sum(x for x in (rot, trig) if x)
+        kernels, rot, split, trig, floor = serial_parts(n)
         share = f"{100 * floor / m:.0f} %" if m and floor else "—"
         w(f"| {length_name(n)} | {method(n)} | {fmt_time(m)} | {fmt_time(kernels)} | {fmt_time(rot)} "
           f"| {fmt_time(split)} | {fmt_time(trig)} | {fmt_time(floor)} | {share} |")
