@@ -99,7 +99,8 @@ TEST_P(StackDepth, ModuleStaysWithinItsShareOfTheStack) {
 
   int32_t refused_status = -1, status = -1;
   Matrix result;
-  const size_t base = stack_depth([&] { refused_status = call(row.name, refused_argument, &result); });
+  const size_t base =
+      stack_depth([&] { refused_status = call(row.name, refused_argument, &result); });
   const size_t depth = stack_depth([&] { status = call(row.name, argument, &result); });
   ASSERT_NE(refused_status, KELI_STATUS_OK);
   ASSERT_EQ(status, KELI_STATUS_OK);
