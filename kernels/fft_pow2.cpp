@@ -748,29 +748,38 @@ template <int Count, bool Extras>
   return zero;
 }
 
-// Entries [from, from + count) of a table made ahead (a chain without
-// powers: c1 at a[m], s1 at a[K + m]) as rows of B in t, with their powers
-// formed lane by lane as recurrence_step forms them; whether one of their
-// sines is exactly 0.
+// Rotations made ahead, c1 = c[i] and s1 = s[i] for i < count (s negated
+// when `negate`: the values of direction -1 from a table of +1), as rows of
+// `row` doubles in t (c1 s1 c2 s2 c3 s3), with their powers formed lane by
+// lane as recurrence_step forms them; whether one of the sines is exactly 0.
 template <class V>
-[[gnu::always_inline]] inline bool rotations_made_ahead(const chain &ahead, int from, double *t,
-                                                        int B, int count) {
+[[gnu::always_inline]] inline bool rows_with_powers(const double *c, const double *s, bool negate,
+                                                    double *t, int row, int count) {
   constexpr int W = kLanes<V>;
-  const double *a = ahead.table;
-  bool zero = false;
   for (int i = 0; i < count; i += W) {
-    const V c1 = load<V>(a + from + i), s1 = load<V>(a + ahead.offsets + from + i);
+    const V c1 = load<V>(c + i);
+    const V s1 = negate ? -load<V>(s + i) : load<V>(s + i);
     V c2, s2, c3, s3;
     rotation_powers(c1, s1, &c2, &s2, &c3, &s3);
     store(t + i, c1);
-    store(t + B + i, s1);
-    store(t + 2 * B + i, c2);
-    store(t + 3 * B + i, s2);
-    store(t + 4 * B + i, c3);
-    store(t + 5 * B + i, s3);
+    store(t + row + i, s1);
+    store(t + 2 * row + i, c2);
+    store(t + 3 * row + i, s2);
+    store(t + 4 * row + i, c3);
+    store(t + 5 * row + i, s3);
   }
-  for (int i = 0; i < count; ++i) zero = zero || t[B + i] == 0.0;
+  bool zero = false;
+  for (int i = 0; i < count; ++i) zero = zero || t[row + i] == 0.0;
   return zero;
+}
+
+// Entries [from, from + count) of a table made ahead (a chain without
+// powers: c1 at a[m], s1 at a[K + m]) as rows of B in t, with their powers.
+template <class V>
+[[gnu::always_inline]] inline bool rotations_made_ahead(const chain &ahead, int from, double *t,
+                                                        int B, int count) {
+  return rows_with_powers<V>(ahead.table + from, ahead.table + ahead.offsets + from, false, t, B,
+                             count);
 }
 
 // One pass over the whole array, offset block by offset block: the block's
@@ -911,19 +920,7 @@ template <bool Forward, class V>
   const double *ts = given.table + given.count;
   alignas(32) double t[6 * W];
   for (int m = 0; m < given.count; m += W) {
-    const V c1 = load<V>(tc + m);
-    const V s1 = Forward ? load<V>(ts + m) : -load<V>(ts + m);
-    V c2, s2, c3, s3;
-    rotation_powers(c1, s1, &c2, &s2, &c3, &s3);
-    store(t, c1);
-    store(t + W, s1);
-    store(t + 2 * W, c2);
-    store(t + 3 * W, s2);
-    store(t + 4 * W, c3);
-    store(t + 5 * W, s3);
-    bool zero = false;
-    for (int l = 0; l < W; ++l) zero = zero || t[W + l] == 0.0;
-    if (zero)
+    if (rows_with_powers<V>(tc + m, ts + m, !Forward, t, W, W))
       butterfly4<Forward, true, V>(re, im, m, S, t, W, 0);
     else
       butterfly4<Forward, false, V>(re, im, m, S, t, W, 0);
