@@ -109,7 +109,7 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
 
   // Postmultiply by the chirp again (recomputed: the working arrays now hold
   // the filter's transform) and apply the 1/m of the inverse FFT.
-  int left = side.step != nullptr ? side.steps : 0;
+  int left = fft_side_steps(side);
   const double dm = static_cast<double>(m);
   for (int i = 0; i < n; ++i) {
     const double theta = chirp_angle(i, n);
@@ -120,7 +120,7 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
     const double b = im[i];
     re[i] = (a * c - b * s) / dm;
     im[i] = (b * c + a * s) / dm;
-    if (left > 0) left = side.step(side.state) ? left - 1 : 0;
+    fft_side_step(side, &left);
   }
   return kOk;
 }
@@ -159,13 +159,13 @@ int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, 
 
 void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,
                   fft_first_rotations *first) {
-  int left = side.step != nullptr ? side.steps : 0;
+  int left = fft_side_steps(side);
   for (int i = 0; i < n; ++i) {
     if (first != nullptr) (void)fft_first_rotations_step(first);
     const double theta = chirp_angle(i, n);
     work_re[i] = std::cos(theta);
     work_im[i] = std::sin(theta);
-    if (left > 0) left = side.step(side.state) ? left - 1 : 0;
+    fft_side_step(side, &left);
   }
 }
 

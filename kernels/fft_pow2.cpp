@@ -245,9 +245,7 @@ struct side_work {
 };
 
 [[gnu::always_inline]] inline void side_step(side_work *side) {
-  if (side->left > 0) {
-    side->left = side->chain.step(side->chain.state) ? side->left - 1 : 0;
-  }
+  fft_side_step(side->chain, &side->left);
 }
 
 // Called once per vector of butterflies: spreads the steps thinly enough
@@ -1248,7 +1246,7 @@ int fft_pow2_unordered(double *re, double *im, int n, int direction, fft_first_r
 
   // During the sweeps the caller's steps go with the recurrences; the
   // butterfly loops take their share only in the passes on short groups.
-  side_work beside{side, side.step != nullptr ? side.steps : 0, 1 << 30, 1 << 30};
+  side_work beside{side, fft_side_steps(side), 1 << 30, 1 << 30};
   if (n <= kShortLength) {
     if (direction >= 0)
       short_passes<true>(re, im, n, plan, &beside);

@@ -36,6 +36,16 @@ struct fft_side_chain {
   int steps;
 };
 
+// How a loop of one's own advances a side chain: fft_side_steps(side) steps
+// to take (none without a step function), then fft_side_step once per
+// iteration; a step that reports false ends the chain.
+inline int fft_side_steps(const fft_side_chain &side) {
+  return side.step != nullptr ? side.steps : 0;
+}
+inline void fft_side_step(const fft_side_chain &side, int *left) {
+  if (*left > 0) *left = side.step(side.state) ? *left - 1 : 0;
+}
+
 [[nodiscard]] int fft_pow2_beside(double *re, double *im, int n, int direction,
                                   fft_side_chain side);
 

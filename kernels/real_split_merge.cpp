@@ -96,11 +96,11 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
     w = -w;  // the merge turns backwards
   }
 
-  int left = side.step != nullptr ? side.steps : 0;
+  int left = fft_side_steps(side);
   for (int j = 0; j < (N + 2) / 2; j += stride) {
     split_pair(re, im, j, N - j, c, s);
     turn(&c, &s, v, w);
-    if (left > 0) left = side.step(side.state) ? left - 1 : 0;
+    fft_side_step(side, &left);
   }
 }
 
