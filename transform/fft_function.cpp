@@ -23,13 +23,13 @@ constexpr int kSplitBesideLength = 128;
 // Runs a transform of half length `half` (run, handed the side chain) and
 // then the split step. The split's rotations depend only on the length, so
 // they are made beside the transform's own serial work, before they are
-// needed, and wait in `table` (half + 2 doubles) for the split, which then
-// only reads them. Returns the transform's code; the split runs only after
-// a code of 0.
+// needed, and wait for the split, which then only reads them, in the result
+// (n + 2 doubles, half + 2 of them used; written only at the end). Returns
+// the transform's code; the split runs only after a code of 0.
 template <class Transform>
-int transform_then_split(const transform_call &s, int half, double *table, Transform run) {
+int transform_then_split(const transform_call &s, int half, Transform run) {
   split_rotations rotations;
-  split_rotations_begin_table(&rotations, half, +1, table);
+  split_rotations_begin_table(&rotations, half, +1, s.result);
   const int rc = run(fft_side_chain{split_rotations_step, &rotations, rotations.steps});
   if (rc == 0) real_split_merge_ahead(s.re, s.im, half, +1, &rotations);
   return rc;
@@ -61,19 +61,16 @@ int32_t transform_forward(int n, const transform_call &s) {
         s.im[j] = x[2 * j + 1];
       }
       if (plan.method == kMethodEven) {
-        // The result (2 np = n + 2 > E/2 doubles, written only at the end)
-        // holds the transforms' first-pass rotations, and after the
-        // transforms the split's rotations, made beside the last sines and
-        // cosines.
-        rc = transform_then_split(s, half, s.result, [&](fft_side_chain side) {
+        // The result (2 np = n + 2 > E/2 doubles) holds the transforms'
+        // first-pass rotations, and after the transforms the split's
+        // rotations, made beside the last sines and cosines.
+        rc = transform_then_split(s, half, [&](fft_side_chain side) {
           return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side,
                                    s.result, 2 * np);
         });
         split_done = true;
       } else if (half >= kSplitBesideLength) {
-        // The result (n + 2 doubles, written only at the end) holds the
-        // split's rotations meanwhile.
-        rc = transform_then_split(s, half, s.result, [&](fft_side_chain side) {
+        rc = transform_then_split(s, half, [&](fft_side_chain side) {
           return fft_pow2_beside(s.re, s.im, half, +1, side);
         });
         split_done = true;
