@@ -97,7 +97,7 @@ typedef double vec4u __attribute__((vector_size(32), aligned(8)));
 template <class V>
 [[gnu::always_inline]] inline void exchange_block(double *a, double *b, const int *row, int I,
                                                   int J) {
-  constexpr int W = sizeof(V) / sizeof(double);
+  constexpr int W = kLanes<V>;
   V u[W], v[W];
   load_transposed(a + J, row + I, u);  // u[j][i] = a[row[I + i] + J + j]
   load_transposed(b + I, row + J, v);  // v[i][j] = b[row[J + j] + I + i]
@@ -110,7 +110,7 @@ template <class V>
 // group goes at diagonal s = (J - I) mod the group's blocks.
 template <class V, int T>
 [[gnu::always_inline]] inline void exchange(double *a, double *b, const int *row_offsets) {
-  constexpr int W = sizeof(V) / sizeof(double);
+  constexpr int W = kLanes<V>;
   constexpr int G = T < kGroup ? T : kGroup;
   constexpr int nb = G / W;  // blocks along a group's side
   int row[T];
