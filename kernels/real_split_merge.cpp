@@ -47,22 +47,30 @@ split_steps steps_for(int n) {
   *s = sp * r;
 }
 
-// One index pair of the sweep: j and its mirror k = N - j, rotation (c, s).
-[[gnu::always_inline]] inline void split_pair(double *re, double *im, int j, int k, double c,
-                                              double s) {
-  const double a = re[j];
-  const double b = im[j];
-  const double a2 = re[k];
-  const double b2 = im[k];
+// The values of one index pair of the sweep: j and its mirror k = N - j
+// hold (a, b) and (a2, b2), rotation (c, s).
+struct split_values {
+  double re_j, im_j, re_k, im_k;
+};
+
+[[gnu::always_inline]] inline split_values split_of(double a, double b, double a2, double b2,
+                                                    double c, double s) {
   const double P = s * (a - a2) + c * (b + b2);
   const double Q = s * (b + b2) - c * (a - a2);
-  // Mirror first, then j: at j = k (the middle index, N even) the stores to
-  // j win, leaving re = 2a + P and im = Q. At j = 0 forward, a = a2 and
-  // b = b2 make Q and b - b2 zero: DC and the top frequency come out real.
-  im[k] = Q - (b - b2);
-  im[j] = (b - b2) + Q;
-  re[k] = (a + a2) - P;
-  re[j] = (a + a2) + P;
+  return {(a + a2) + P, (b - b2) + Q, (a + a2) - P, Q - (b - b2)};
+}
+
+// The pair in place. Mirror first, then j: at j = k (the middle index, N
+// even) the stores to j win, leaving re = 2a + P and im = Q. At j = 0
+// forward, a = a2 and b = b2 make Q and b - b2 zero: DC and the top
+// frequency come out real.
+[[gnu::always_inline]] inline void split_pair(double *re, double *im, int j, int k, double c,
+                                              double s) {
+  const split_values o = split_of(re[j], im[j], re[k], im[k], c, s);
+  im[k] = o.im_k;
+  im[j] = o.im_j;
+  re[k] = o.re_k;
+  re[j] = o.re_j;
 }
 
 }  // namespace
@@ -128,8 +136,8 @@ bool split_rotations_step(void *state) {
   split_rotations *r = static_cast<split_rotations *>(state);
   if (r->done >= r->steps) return false;
   if (r->table != nullptr) {
-    r->table[r->done] = r->c;
-    r->table[r->steps + r->done] = r->s;
+    r->table[2 * r->done] = r->c;
+    r->table[2 * r->done + 1] = r->s;
   } else if (r->done == r->next_check) {
     r->check_c[r->checks] = r->c;
     r->check_s[r->checks] = r->s;
@@ -150,9 +158,8 @@ void real_split_merge_ahead(double *re, double *im, int n, int direction, split_
     im[N] = im[0];
   }
   if (r->table != nullptr) {
-    const double *c = r->table;
-    const double *s = r->table + r->steps;
-    for (int j = 0; j < r->steps; ++j) split_pair(re, im, j, N - j, c[j], s[j]);
+    const double *t = r->table;
+    for (int j = 0; j < r->steps; ++j) split_pair(re, im, j, N - j, t[2 * j], t[2 * j + 1]);
     return;
   }
   // The pairs (j, N - j) are disjoint for different j, so stretches of j
@@ -184,5 +191,27 @@ void real_split_merge_ahead(double *re, double *im, int n, int direction, split_
       split_pair(re, im, j, N - j, c, s);
       turn(&c, &s, r->v, r->w);
     }
+  }
+}
+
+void real_split_into_rows(const double *re, const double *im, int n, split_rotations *r,
+                          double *rows) {
+  while (split_rotations_step(r)) {
+  }
+  const int N = n;
+  const double *t = r->table;
+  for (int j = 0; j < r->steps; ++j) {
+    // Rotation j is read before row j and row N - j are written; rows past
+    // the table's end, and row j itself, are all that is written.
+    const double c = t[2 * j];
+    const double s = t[2 * j + 1];
+    const int k = N - j;
+    const int k0 = k == N ? 0 : k;  // index n is index 0 again
+    const split_values o = split_of(re[j], im[j], re[k0], im[k0], c, s);
+    // As split_pair: the mirror first, so that row j wins at j = k.
+    rows[2 * k] = 0.5 * o.re_k;
+    rows[2 * k + 1] = 0.5 * o.im_k;
+    rows[2 * j] = 0.5 * o.re_j;
+    rows[2 * j + 1] = 0.5 * o.im_j;
   }
 }

@@ -21,23 +21,33 @@ namespace {
 constexpr int kSplitBesideLength = 128;
 
 // Runs a transform of half length `half` (run, handed the side chain) and
-// then the split step. The split's rotations depend only on the length, so
-// they are made beside the transform's own serial work, before they are
-// needed, and wait for the split, which then only reads them, in the result
-// (n + 2 doubles, half + 2 of them used; written only at the end). Returns
-// the transform's code; the split runs only after a code of 0.
+// then the split step, which writes the spectrum's rows. The split's
+// rotations depend only on the length, so they are made beside the
+// transform's own serial work, before they are needed, and wait for the
+// split, which then only reads them, in the result (n + 2 doubles, half + 2
+// of them used), each until its row is written. Returns the transform's
+// code; the split runs only after a code of 0.
 template <class Transform>
 int transform_then_split(const transform_call &s, int half, Transform run) {
   split_rotations rotations;
   split_rotations_begin_table(&rotations, half, +1, s.result);
   const int rc = run(fft_side_chain{split_rotations_step, &rotations, rotations.steps});
-  if (rc == 0) real_split_merge_ahead(s.re, s.im, half, +1, &rotations);
+  if (rc == 0) real_split_into_rows(s.re, s.im, half, &rotations, s.result);
   return rc;
 }
 
-// Runs the plan's method forward on the argument; leaves the spectrum (twice
-// the spectrum for the two split methods) in s.re/s.im[0 .. np). Returns a
-// status.
+// The spectrum's rows from s.re/s.im[0 .. np), halved for the split
+// methods, which leave twice the spectrum there.
+void rows_from_arrays(const transform_call &s, int np, bool halve) {
+  double *result = s.result;
+  for (int k = 0; k < np; ++k) {
+    result[2 * k] = halve ? 0.5 * s.re[k] : s.re[k];
+    result[2 * k + 1] = halve ? 0.5 * s.im[k] : s.im[k];
+  }
+}
+
+// Runs the plan's method forward on the argument; leaves the spectrum's np
+// rows (real part, imaginary part) in the result. Returns a status.
 int32_t transform_forward(int n, const transform_call &s) {
   const transform_plan &plan = s.plan;
   const double *x = s.argument;
@@ -50,6 +60,7 @@ int32_t transform_forward(int n, const transform_call &s) {
       const double d = kTwoPi / static_cast<double>(n);
       // dft_single_frequency for k = 0 .. np-1, several k side by side.
       dft_frequencies(x, n, d, np, s.re, s.im);
+      rows_from_arrays(s, np, false);
       return KELI_STATUS_OK;
     }
     case kMethodPow2:
@@ -94,10 +105,14 @@ int32_t transform_forward(int n, const transform_call &s) {
     host_note(KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B);
     return KELI_STATUS_KERNEL;
   }
-  // The split step turns the half-length complex transform into twice the
-  // spectrum of the real sequence, frequencies 0 .. n/2.
-  if ((plan.method == kMethodPow2 || plan.method == kMethodEven) && !split_done)
+  if (plan.method == kMethodOdd) {
+    rows_from_arrays(s, np, false);
+  } else if (!split_done) {
+    // The split step turns the half-length complex transform into twice the
+    // spectrum of the real sequence, frequencies 0 .. n/2.
     real_split_merge(s.re, s.im, half, +1);
+    rows_from_arrays(s, np, true);
+  }
   return KELI_STATUS_OK;
 }
 
@@ -122,14 +137,8 @@ extern "C" int32_t fft_function(const int32_t *argument_reference) {
 
   const int32_t status = transform_forward(n, s);
   if (status == KELI_STATUS_OK) {
-    // The split methods hold twice the spectrum; the others copy unchanged.
-    double *result = s.result;
-    const bool halve = s.plan.method == kMethodPow2 || s.plan.method == kMethodEven;
-    for (int k = 0; k < np; ++k) {
-      result[2 * k] = halve ? 0.5 * s.re[k] : s.re[k];
-      result[2 * k + 1] = halve ? 0.5 * s.im[k] : s.im[k];
-    }
     // DC, and for even n the Nyquist frequency, are real: store exact zeros.
+    double *result = s.result;
     result[1] = 0.0;
     if (n % 2 == 0) result[2 * np - 1] = 0.0;
   }

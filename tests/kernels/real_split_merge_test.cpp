@@ -294,6 +294,50 @@ void expect_ahead_same_bits(const AheadRow &row, bool with_table) {
 INSTANTIATE_TEST_SUITE_P(Rows, SplitAheadTest, testing::ValuesIn(kAheadRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The forward split straight into the result's rows, its rotations waiting
+// in those very rows: the bits of the plain split followed by the halving
+// copy. A rotation overwritten before it is read, a row missed or written
+// twice in the wrong order (the middle index), or index n not taken as
+// index 0 shows here.
+struct RowsRow {
+  const char *name;
+  int n;
+  int steps_before;  // rotations taken ahead before the split is called
+};
+
+const RowsRow kRowsRows[] = {
+    {"n1_dc_and_top_only", 1, 0},
+    {"n2_middle_is_its_own_mirror", 2, 1},
+    {"n17_odd", 17, 3},
+    {"n64_even", 64, 0},
+    {"n1000_all_ahead", 1000, 501},
+    {"n4097_odd_half_ahead", 4097, 1000},
+};
+
+class SplitIntoRowsTest : public testing::TestWithParam<RowsRow> {};
+
+TEST_P(SplitIntoRowsTest, SameBitsAsTheSplitThenHalving) {
+  const RowsRow &row = GetParam();
+  const size_t len = static_cast<size_t>(row.n) + 1;
+  std::vector<double> re = support::random_values(len, 41), im = support::random_values(len, 42);
+  const std::vector<double> re2 = re, im2 = im;
+  real_split_merge(re.data(), im.data(), row.n, 1);
+  std::vector<double> expected(2 * len);
+  for (size_t k = 0; k < len; ++k) {
+    expected[2 * k] = 0.5 * re[k];
+    expected[2 * k + 1] = 0.5 * im[k];
+  }
+  std::vector<double> rows(2 * len);
+  static split_rotations rotations;
+  split_rotations_begin_table(&rotations, row.n, 1, rows.data());
+  for (int k = 0; k < row.steps_before; ++k) (void)split_rotations_step(&rotations);
+  real_split_into_rows(re2.data(), im2.data(), row.n, &rotations, rows.data());
+  EXPECT_EQ(support::first_bit_difference(expected.data(), rows.data(), 2 * len), 2 * len);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SplitIntoRowsTest, testing::ValuesIn(kRowsRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The sweep with a caller's recurrence beside it: the same bits as the plain
 // sweep, and the caller's steps taken one per index pair until either runs
 // out (the rest are the caller's).
