@@ -332,6 +332,20 @@ template <bool Forward, bool Select, class V>
   y->x3 = o3i;
 }
 
+// The butterfly's results into positions g, g + S, g + 2S, g + 3S.
+template <class V>
+[[gnu::always_inline]] inline void store_quad(double *re, double *im, int g, int S,
+                                              const quad<V> &x, const quad<V> &y) {
+  store(re + g, x.x0);
+  store(im + g, y.x0);
+  store(re + g + S, x.x1);
+  store(im + g + S, y.x1);
+  store(re + g + 2 * S, x.x2);
+  store(im + g + 2 * S, y.x2);
+  store(re + g + 3 * S, x.x3);
+  store(im + g + 3 * S, y.x3);
+}
+
 // The same butterfly at positions g, g + S, g + 2S, g + 3S of the arrays.
 template <bool Forward, bool Select, class V>
 [[gnu::always_inline]] inline void butterfly4(double *re, double *im, int g, int S,
@@ -341,14 +355,27 @@ template <bool Forward, bool Select, class V>
   quad<V> y = {load<V>(im + g), load<V>(im + g + S), load<V>(im + g + 2 * S),
                load<V>(im + g + 3 * S)};
   butterfly4_values<Forward, Select, V>(&x, &y, t, S4, i);
-  store(re + g, x.x0);
-  store(im + g, y.x0);
-  store(re + g + S, x.x1);
-  store(im + g + S, y.x1);
-  store(re + g + 2 * S, x.x2);
-  store(im + g + 2 * S, y.x2);
-  store(re + g + 3 * S, x.x3);
-  store(im + g + 3 * S, y.x3);
+  store_quad(re, im, g, S, x, y);
+}
+
+// The first pass's butterfly: its input from `pairs` (position p at
+// pairs[2p], pairs[2p + 1]) when the caller gave its sequence that way,
+// else from the arrays; its results into the arrays.
+template <bool Forward, bool Select, class V>
+[[gnu::always_inline]] inline void butterfly4_first(const double *pairs, double *re, double *im,
+                                                    int g, int S, const double *t, int S4,
+                                                    int i) {
+  if (pairs == nullptr) {
+    butterfly4<Forward, Select, V>(re, im, g, S, t, S4, i);
+    return;
+  }
+  quad<V> x, y;
+  load_pairs<V>(pairs + 2 * g, &x.x0, &y.x0);
+  load_pairs<V>(pairs + 2 * (g + S), &x.x1, &y.x1);
+  load_pairs<V>(pairs + 2 * (g + 2 * S), &x.x2, &y.x2);
+  load_pairs<V>(pairs + 2 * (g + 3 * S), &x.x3, &y.x3);
+  butterfly4_values<Forward, Select, V>(&x, &y, t, S4, i);
+  store_quad(re, im, g, S, x, y);
 }
 
 // Radix-2 butterfly on the values (x0, y0), (x1, y1), in place, with the
@@ -710,6 +737,7 @@ struct pass_plan {
   double v[kMaxFactors];      // step versine of each pass
   double w[kMaxFactors];      // step sine of each pass
   const fft_first_rotations *first;  // pass 0's first rotations made ahead, or null
+  const double *pairs;  // pass 0's input as (re, im) pairs, or null: the arrays
 };
 
 // Step versine and step sine of a pass on groups of L points: theta =
@@ -909,9 +937,9 @@ template <bool Forward, class V>
 // the caller's recurrence reached.
 
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void given_offsets4(double *re, double *im, int n,
-                                                  const fft_first_rotations &given, chain *extra,
-                                                  int extras, side_work *side) {
+[[gnu::always_inline]] inline void given_offsets4(const double *pairs, double *re, double *im,
+                                                  int n, const fft_first_rotations &given,
+                                                  chain *extra, int extras, side_work *side) {
   constexpr int W = kLanes<V>;
   const int S = n / 4;
   const double *tc = given.table;
@@ -919,15 +947,16 @@ template <bool Forward, class V>
   alignas(32) double t[6 * W];
   for (int m = 0; m < given.count; m += W) {
     if (rows_with_powers<V>(tc + m, ts + m, !Forward, t, W, W))
-      butterfly4<Forward, true, V>(re, im, m, S, t, W, 0);
+      butterfly4_first<Forward, true, V>(pairs, re, im, m, S, t, W, 0);
     else
-      butterfly4<Forward, false, V>(re, im, m, S, t, W, 0);
+      butterfly4_first<Forward, false, V>(pairs, re, im, m, S, t, W, 0);
     chains_step_extra(extra, extras, side);
   }
 }
 
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void first_pass4(double *re, double *im, int n, double v, double w,
+[[gnu::always_inline]] inline void first_pass4(const double *pairs, double *re, double *im, int n,
+                                               double v, double w,
                                                const fft_first_rotations *given, chain *extra,
                                                int extras, side_work *side) {
   constexpr int W = kLanes<V>;
@@ -935,7 +964,7 @@ template <bool Forward, class V>
   recurrence4 r{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   int m = 0;  // the first offset the recurrence makes
   if (given != nullptr) {
-    given_offsets4<Forward, V>(re, im, n, *given, extra, extras, side);
+    given_offsets4<Forward, V>(pairs, re, im, n, *given, extra, extras, side);
     m = given->count;
     if (m >= S) return;
     r.c1 = given->c;
@@ -956,9 +985,9 @@ template <bool Forward, class V>
     else if (m + W < S)
       zero[k ^ 1] = pass_rotations<W, false>(&r, t[k ^ 1], extra, extras, side);
     if (zero[k])
-      butterfly4<Forward, true, V>(re, im, m, S, t[k], W, 0);
+      butterfly4_first<Forward, true, V>(pairs, re, im, m, S, t[k], W, 0);
     else
-      butterfly4<Forward, false, V>(re, im, m, S, t[k], W, 0);
+      butterfly4_first<Forward, false, V>(pairs, re, im, m, S, t[k], W, 0);
   }
 }
 
@@ -1000,7 +1029,8 @@ template <bool Forward, class V>
   }
 
   // Past kShortLength points n is a multiple of 16, so pass 0 is radix 4.
-  first_pass4<Forward, V>(re, im, n, plan.v[0], plan.w[0], plan.first, chains, extras, side);
+  first_pass4<Forward, V>(plan.pairs, re, im, n, plan.v[0], plan.w[0], plan.first, chains,
+                          extras, side);
   chains_run(chains, extras);  // whatever pass 0 did not cover
   for (int p = 1; p < local; ++p)
     sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
@@ -1132,6 +1162,62 @@ void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool 
 // The digit reversal that brings the passes' output into order lives in
 // digit_reversal.cpp.
 
+// fft_pow2_unordered, its input from `pairs` when not null (see
+// fft_pow2_from_pairs).
+int passes(const double *pairs, double *re, double *im, int n, int direction,
+           fft_first_rotations *first, fft_side_chain side) {
+  if (n < 2) return kTooShort;  // arrays untouched
+
+  // Factoring comes before any pass, so a refused length leaves the arrays alone.
+  pass_plan plan;
+  int32_t kt = 0;
+  plan.count = fft_factor(n, plan.factor, &kt);
+  if (plan.count == 0) return kNotPowerOf2;
+
+  double angle_base = kPi;
+  if (direction < 0) angle_base = -angle_base;  // 0 counts as forward
+  int L = n;
+  for (int p = 0; p < plan.count; ++p) {
+    plan.length[p] = L;
+    plan.v[p] = plan.w[p] = 0.0;
+    // A pass on groups of f points has only offset 0, which turns by
+    // nothing: its step is never used, and its two sines (a third of the
+    // time of a transform of 8 or 16 points) are left out.
+    if (L > plan.factor[p]) pass_steps(angle_base, L, &plan.v[p], &plan.w[p]);
+    L /= plan.factor[p];
+  }
+  plan.first = nullptr;
+  plan.pairs = pairs;
+  if (first != nullptr && first->n == n && first->count > 0) {
+    while (fft_first_rotations_step(first)) {
+    }
+    plan.first = first;
+  }
+
+  // During the sweeps the caller's steps go with the recurrences; the
+  // butterfly loops take their share only in the passes on short groups.
+  side_work beside{side, fft_side_steps(side), 1 << 30, 1 << 30};
+  if (n <= kShortLength) {
+    // The vector code's first pass reads the pairs itself; these passes
+    // take them into the arrays first.
+    if (pairs != nullptr) {
+      for (int j = 0; j < n; ++j) {
+        re[j] = pairs[2 * j];
+        im[j] = pairs[2 * j + 1];
+      }
+    }
+    if (direction >= 0)
+      short_passes<true>(re, im, n, plan, &beside);
+    else
+      short_passes<false>(re, im, n, plan, &beside);
+  } else if (cpu_has_avx2()) {
+    run_passes_avx2(re, im, n, plan, direction >= 0, &beside);
+  } else {
+    run_passes_sse2(re, im, n, plan, direction >= 0, &beside);
+  }
+  return kOk;
+}
+
 }  // namespace
 
 int fft_factor(int n, int32_t factors[33], int32_t *kt) {
@@ -1217,45 +1303,12 @@ void fft_pow2_reorder(double *re, double *im, int n) {
 
 int fft_pow2_unordered(double *re, double *im, int n, int direction, fft_first_rotations *first,
                        fft_side_chain side) {
-  if (n < 2) return kTooShort;  // arrays untouched
+  return passes(nullptr, re, im, n, direction, first, side);
+}
 
-  // Factoring comes before any pass, so a refused length leaves the arrays alone.
-  pass_plan plan;
-  int32_t kt = 0;
-  plan.count = fft_factor(n, plan.factor, &kt);
-  if (plan.count == 0) return kNotPowerOf2;
-
-  double angle_base = kPi;
-  if (direction < 0) angle_base = -angle_base;  // 0 counts as forward
-  int L = n;
-  for (int p = 0; p < plan.count; ++p) {
-    plan.length[p] = L;
-    plan.v[p] = plan.w[p] = 0.0;
-    // A pass on groups of f points has only offset 0, which turns by
-    // nothing: its step is never used, and its two sines (a third of the
-    // time of a transform of 8 or 16 points) are left out.
-    if (L > plan.factor[p]) pass_steps(angle_base, L, &plan.v[p], &plan.w[p]);
-    L /= plan.factor[p];
-  }
-  plan.first = nullptr;
-  if (first != nullptr && first->n == n && first->count > 0) {
-    while (fft_first_rotations_step(first)) {
-    }
-    plan.first = first;
-  }
-
-  // During the sweeps the caller's steps go with the recurrences; the
-  // butterfly loops take their share only in the passes on short groups.
-  side_work beside{side, fft_side_steps(side), 1 << 30, 1 << 30};
-  if (n <= kShortLength) {
-    if (direction >= 0)
-      short_passes<true>(re, im, n, plan, &beside);
-    else
-      short_passes<false>(re, im, n, plan, &beside);
-  } else if (cpu_has_avx2()) {
-    run_passes_avx2(re, im, n, plan, direction >= 0, &beside);
-  } else {
-    run_passes_sse2(re, im, n, plan, direction >= 0, &beside);
-  }
-  return kOk;
+int fft_pow2_from_pairs(const double *pairs, double *re, double *im, int n, int direction,
+                        fft_side_chain side) {
+  const int rc = passes(pairs, re, im, n, direction, nullptr, side);
+  if (rc == kOk) fft_pow2_reorder(re, im, n);
+  return rc;
 }

@@ -49,6 +49,14 @@ inline void fft_side_step(const fft_side_chain &side, int *left) {
 [[nodiscard]] int fft_pow2_beside(double *re, double *im, int n, int direction,
                                   fft_side_chain side);
 
+// fft_pow2_beside of the sequence held as (real, imaginary) pairs: element
+// j at pairs[2j], pairs[2j + 1], 2n doubles that do not overlap re/im. The
+// first pass reads them there, so the caller need not copy them into re/im
+// first; re/im[0 .. n) receive the transform. Same codes and bits as that
+// copy followed by fft_pow2_beside; on failure re/im are untouched.
+[[nodiscard]] int fft_pow2_from_pairs(const double *pairs, double *re, double *im, int n,
+                                      int direction, fft_side_chain side);
+
 // The first pass's rotations, made ahead of the transform. That pass runs a
 // serial recurrence of n/4 steps which otherwise bounds it; a caller with
 // serial work of its own (a loop of library calls, another recurrence)

@@ -47,3 +47,21 @@ template <class V> [[gnu::always_inline]] inline V broadcast(double v) {
   for (int j = 0; j < kLanes<V>; ++j) r[j] = v;
   return r;
 }
+
+// W neighbouring complex values stored as (real, imaginary) pairs, from
+// p[0 .. 2W): the real parts into *re, the imaginary parts into *im.
+template <class V> [[gnu::always_inline]] inline void load_pairs(const double *p, V *re, V *im) {
+  if constexpr (kLanes<V> == 1) {
+    *re = p[0];
+    *im = p[1];
+  } else {
+    const V a = load<V>(p), b = load<V>(p + kLanes<V>);
+    if constexpr (kLanes<V> == 2) {
+      *re = __builtin_shufflevector(a, b, 0, 2);
+      *im = __builtin_shufflevector(a, b, 1, 3);
+    } else {
+      *re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+      *im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+    }
+  }
+}

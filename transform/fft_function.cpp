@@ -65,8 +65,16 @@ int32_t transform_forward(int n, const transform_call &s) {
     }
     case kMethodPow2:
     case kMethodEven:
-      // Even samples into the real array, odd ones into the imaginary array:
-      // a complex sequence of half the length.
+      // Even samples as real parts, odd ones as imaginary parts: a complex
+      // sequence of half the length, which the longer powers of two read
+      // from the argument itself as their first pass runs.
+      if (plan.method == kMethodPow2 && half >= kSplitBesideLength) {
+        rc = transform_then_split(s, half, [&](fft_side_chain side) {
+          return fft_pow2_from_pairs(x, s.re, s.im, half, +1, side);
+        });
+        split_done = true;
+        break;
+      }
       for (int j = 0; j < half; ++j) {
         s.re[j] = x[2 * j];
         s.im[j] = x[2 * j + 1];
@@ -78,11 +86,6 @@ int32_t transform_forward(int n, const transform_call &s) {
         rc = transform_then_split(s, half, [&](fft_side_chain side) {
           return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side,
                                    s.result, 2 * np);
-        });
-        split_done = true;
-      } else if (half >= kSplitBesideLength) {
-        rc = transform_then_split(s, half, [&](fft_side_chain side) {
-          return fft_pow2_beside(s.re, s.im, half, +1, side);
         });
         split_done = true;
       } else if (half > 1) {  // a transform of length 1 is the identity

@@ -3,7 +3,8 @@
 // values where a changed order of operations shows first. Any change of an
 // operation, operand or grouping (a regrouped rotation step, a dropped
 // magnitude correction, a fused multiply-add) changes bits here, however
-// small its effect on accuracy.
+// small its effect on accuracy. The entries that take the first rotations
+// made ahead, or the input as (re, im) pairs, are held to the same bits.
 #include "kernels/fft_pow2.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,22 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
       ASSERT_TRUE(reference::same_bits("given im", given_im.data(), want_im.data(), n, nan_alike))
           << "n = " << n << ", room " << room;
     }
+
+    // The sequence as (re, im) pairs, read by the first pass; the arrays
+    // start with other values, which must all be replaced.
+    std::vector<double> pairs(2 * static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+      pairs[2 * j] = re[j];
+      pairs[2 * j + 1] = im[j];
+    }
+    std::vector<double> pair_re(n, 7.0), pair_im(n, -7.0);
+    ASSERT_EQ(fft_pow2_from_pairs(pairs.data(), pair_re.data(), pair_im.data(), n, row.direction,
+                                  fft_side_chain{nullptr, nullptr, 0}),
+              0);
+    ASSERT_TRUE(reference::same_bits("pairs re", pair_re.data(), want_re.data(), n, nan_alike))
+        << "n = " << n;
+    ASSERT_TRUE(reference::same_bits("pairs im", pair_im.data(), want_im.data(), n, nan_alike))
+        << "n = " << n;
   }
 }
 

@@ -161,8 +161,12 @@ TEST_P(FftRefusalTest, CodeAndArraysUntouched) {
   const std::vector<double> re0 = support::random_values(size, 11);
   const std::vector<double> im0 = support::random_values(size, 12);
   std::vector<double> re = re0, im = im0;
+  const std::vector<double> pairs = support::random_values(2 * size, 13);
   for (int direction : {1, -1}) {
     EXPECT_EQ(fft_pow2(re.data(), im.data(), row.n, direction), row.rc);
+    EXPECT_EQ(fft_pow2_from_pairs(pairs.data(), re.data(), im.data(), row.n, direction,
+                                  fft_side_chain{nullptr, nullptr, 0}),
+              row.rc);
     for (size_t i = 0; i < size; ++i) {
       ASSERT_EQ(bits(re[i]), bits(re0[i])) << "re[" << i << "] direction " << direction;
       ASSERT_EQ(bits(im[i]), bits(im0[i])) << "im[" << i << "] direction " << direction;
