@@ -53,6 +53,11 @@ constexpr int kGroup = 8;     // columns of one cache line
 // longer arrays take 5 to 15% less time in 2 x 2 blocks).
 constexpr int kAvx2From = 1 << 8;
 constexpr int kAvx2Below = 1 << 18;
+// The same out of place into pairs (measured: 15 to 20% faster in 4 x 4
+// blocks from 2^13 to 2^16 points, 10 to 50% slower below, about even
+// above).
+constexpr int kPairsAvx2From = 1 << 13;
+constexpr int kPairsAvx2Below = 1 << 17;
 
 // Unaligned accesses typed as doubles (not as bytes, like memcpy), so that
 // the compiler may keep the row offsets in registers across the stores.
@@ -148,6 +153,53 @@ struct tiling {
   int count_mid;
 };
 
+// Block (I, J) of tile a of both arrays into the pairs of tile b,
+// transposed: pairs[2 (b + row[J + j] + I + i)] <- re[a + row[I + i] + J + j]
+// (im into the odd doubles), W pairs of a row at a time.
+template <class V>
+[[gnu::always_inline]] inline void pairs_block(const double *re, const double *im, int a,
+                                               double *pairs, int b, const int *row, int I,
+                                               int J) {
+  constexpr int W = kLanes<V>;
+  V u[W], v[W];
+  load_transposed(re + a + J, row + I, u);  // u[j][i] = re[a + row[I + i] + J + j]
+  load_transposed(im + a + J, row + I, v);
+  for (int j = 0; j < W; ++j) {
+    double *out = pairs + 2 * (b + row[J + j] + I);
+    if constexpr (W == 2) {
+      store(out, __builtin_shufflevector(u[j], v[j], 0, 2));
+      store(out + 2, __builtin_shufflevector(u[j], v[j], 1, 3));
+    } else {
+      store(out, __builtin_shufflevector(u[j], v[j], 0, 4, 1, 5));
+      store(out + 4, __builtin_shufflevector(u[j], v[j], 2, 6, 3, 7));
+    }
+  }
+}
+
+// Every tile of both arrays into the pairs of its partner, transposed. The
+// tile's columns go in groups of one cache line of each row (kGroup), so
+// that each line of the input is read whole at once and the output rows of
+// the group fill up before the next group starts (measured: all columns
+// of W rows at a time, which spreads each output row's stores over the
+// whole tile, takes 1.3 to 2 times as long from 2^12 points on).
+// Unlike the exchange in place, re and im go together: each output line
+// holds both.
+template <class V, int T>
+[[gnu::always_inline]] inline void sweep_to_pairs(const double *re, const double *im,
+                                                  double *pairs, const tiling &t) {
+  constexpr int W = kLanes<V>;
+  int row[T];
+  for (int i = 0; i < T; ++i) row[i] = t.row[i];
+  constexpr int G = T < kGroup ? T : kGroup;
+  for (int mid = 0; mid < t.M; ++mid) {
+    const int rmid = reverse_digits(mid, t.f_mid, t.count_mid);
+    for (int J0 = 0; J0 < T; J0 += G)
+      for (int I = 0; I < T; I += W)
+        for (int J = J0; J < J0 + G; J += W)
+          pairs_block<V>(re, im, mid * T, pairs, rmid * T, row, I, J);
+  }
+}
+
 template <class V, int T>
 [[gnu::always_inline]] inline void sweep(double *x, const tiling &t) {
   for (int mid = 0; mid < t.M; ++mid) {
@@ -166,6 +218,32 @@ template <class V> [[gnu::always_inline]] inline void sweep_any(double *x, const
   }
 }
 
+template <class V>
+[[gnu::always_inline]] inline void to_pairs_any(const double *re, const double *im,
+                                                double *pairs, const tiling &t) {
+  switch (t.T) {
+    case 16: sweep_to_pairs<V, 16>(re, im, pairs, t); break;
+    case 8: sweep_to_pairs<V, 8>(re, im, pairs, t); break;
+    case 4: sweep_to_pairs<V, 4>(re, im, pairs, t); break;
+    default: sweep_to_pairs<vec2, 2>(re, im, pairs, t); break;
+  }
+}
+
+void to_pairs_sse2(const double *re, const double *im, double *pairs, const tiling &t) {
+  to_pairs_any<vec2>(re, im, pairs, t);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void to_pairs_avx2(const double *re, const double *im,
+                                                   double *pairs, const tiling &t) {
+  to_pairs_any<vec4>(re, im, pairs, t);
+}
+#else
+void to_pairs_avx2(const double *re, const double *im, double *pairs, const tiling &t) {
+  to_pairs_sse2(re, im, pairs, t);
+}
+#endif
+
 void both_arrays_sse2(double *re, double *im, const tiling &t) {
   sweep_any<vec2>(re, t);
   sweep_any<vec2>(im, t);
@@ -180,26 +258,59 @@ __attribute__((target("avx2"))) void both_arrays_avx2(double *re, double *im, co
 void both_arrays_avx2(double *re, double *im, const tiling &t) { both_arrays_sse2(re, im, t); }
 #endif
 
-}  // namespace
-
-void digit_reversal(double *re, double *im, int n, const int32_t *f, int count) {
-  const bool wide = n >= kAvx2From && n < kAvx2Below && cpu_has_avx2();
-  digit_reversal_on(re, im, n, f, count, wide ? kReversalAvx2 : kReversalSse2);
+// The faster path for n where the CPU has AVX2: wide from `from` up to
+// `below`.
+int path_for(int n, int from, int below) {
+  const bool wide = n >= from && n < below && cpu_has_avx2();
+  return wide ? kReversalAvx2 : kReversalSse2;
 }
 
-void digit_reversal_on(double *re, double *im, int n, const int32_t *f, int count, int path) {
+// The tiles for n and its factor list: T = 1 when rev is the identity.
+tiling tiling_for(int n, const int32_t *f, int count) {
   tiling t;
   int k = 0;
   t.T = 1;
   while (2 * (k + 1) <= count && t.T * f[k] <= kMaxTile) t.T *= f[k++];
-  if (t.T == 1) return;  // n = 2: rev is the identity
   t.M = n / (t.T * t.T);
   const int R = t.M * t.T;
   for (int i = 0; i < t.T; ++i) t.row[i] = reverse_digits(i, f + count - k, k) * R;
   t.f_mid = f + k;
   t.count_mid = count - 2 * k;
+  return t;
+}
+
+}  // namespace
+
+void digit_reversal(double *re, double *im, int n, const int32_t *f, int count) {
+  digit_reversal_on(re, im, n, f, count, path_for(n, kAvx2From, kAvx2Below));
+}
+
+void digit_reversal_to_pairs(const double *re, const double *im, int n, const int32_t *f,
+                             int count, double *pairs) {
+  digit_reversal_to_pairs_on(re, im, n, f, count, pairs,
+                             path_for(n, kPairsAvx2From, kPairsAvx2Below));
+}
+
+void digit_reversal_on(double *re, double *im, int n, const int32_t *f, int count, int path) {
+  const tiling t = tiling_for(n, f, count);
+  if (t.T == 1) return;  // n = 2: rev is the identity
   if (t.T >= 4 && path == kReversalAvx2 && cpu_has_avx2())
     both_arrays_avx2(re, im, t);
   else
     both_arrays_sse2(re, im, t);
+}
+
+void digit_reversal_to_pairs_on(const double *re, const double *im, int n, const int32_t *f,
+                                int count, double *pairs, int path) {
+  const tiling t = tiling_for(n, f, count);
+  if (t.T == 1) {  // n = 2: rev is the identity
+    for (int p = 0; p < n; ++p) {
+      pairs[2 * p] = re[p];
+      pairs[2 * p + 1] = im[p];
+    }
+  } else if (t.T >= 4 && path == kReversalAvx2 && cpu_has_avx2()) {
+    to_pairs_avx2(re, im, pairs, t);
+  } else {
+    to_pairs_sse2(re, im, pairs, t);
+  }
 }

@@ -22,3 +22,12 @@ constexpr int kReversalAvx2 = 4;  // blocks of 4 x 4 (SSE2 on a CPU without AVX2
 
 // digit_reversal on the given path (same result on every path).
 void digit_reversal_on(double *re, double *im, int n, const int32_t *f, int count, int path);
+
+// The same reordering out of place, as (real, imaginary) pairs: for every p
+// in [0, n), re[p] and im[p] go to pairs[2 rev(p)] and pairs[2 rev(p) + 1].
+// re/im are only read; pairs (2n doubles) must not overlap them. Any path
+// gives the same result; n and f as for digit_reversal.
+void digit_reversal_to_pairs(const double *re, const double *im, int n, const int32_t *f,
+                             int count, double *pairs);
+void digit_reversal_to_pairs_on(const double *re, const double *im, int n, const int32_t *f,
+                                int count, double *pairs, int path);

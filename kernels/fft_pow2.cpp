@@ -1301,6 +1301,13 @@ void fft_pow2_reorder(double *re, double *im, int n) {
   if (n >= 2 && count > 0) digit_reversal(re, im, n, factors, count);
 }
 
+void fft_pow2_reorder_to_pairs(const double *re, const double *im, int n, double *pairs) {
+  int32_t factors[kMaxFactors];
+  int32_t kt = 0;
+  const int count = fft_factor(n, factors, &kt);
+  if (n >= 2 && count > 0) digit_reversal_to_pairs(re, im, n, factors, count, pairs);
+}
+
 int fft_pow2_unordered(double *re, double *im, int n, int direction, fft_first_rotations *first,
                        fft_side_chain side) {
   return passes(nullptr, re, im, n, direction, first, side);

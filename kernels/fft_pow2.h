@@ -99,6 +99,10 @@ bool fft_first_rotations_step(void *r);
 [[nodiscard]] int fft_pow2_unordered(double *re, double *im, int n, int direction,
                                      fft_first_rotations *first, fft_side_chain side);
 void fft_pow2_reorder(double *re, double *im, int n);
+// fft_pow2_reorder out of place, into (real, imaginary) pairs: frequency k
+// to pairs[2k], pairs[2k + 1] (2n doubles, not overlapping re/im, which are
+// only read). Does nothing for a length fft_pow2 refuses.
+void fft_pow2_reorder_to_pairs(const double *re, const double *im, int n, double *pairs);
 
 // Palindromic factor list of 4s and 2s whose product is n, in pass order.
 // Returns the count (0 on failure: n not a power of two, or more than 33

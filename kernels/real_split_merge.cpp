@@ -60,17 +60,50 @@ struct split_values {
   return {(a + a2) + P, (b - b2) + Q, (a + a2) - P, Q - (b - b2)};
 }
 
-// The pair in place. Mirror first, then j: at j = k (the middle index, N
-// even) the stores to j win, leaving re = 2a + P and im = Q. At j = 0
-// forward, a = a2 and b = b2 make Q and b - b2 zero: DC and the top
-// frequency come out real.
-[[gnu::always_inline]] inline void split_pair(double *re, double *im, int j, int k, double c,
-                                              double s) {
-  const split_values o = split_of(re[j], im[j], re[k], im[k], c, s);
+// A pair's results into the arrays. Mirror first, then j: at j = k (the
+// middle index, N even) the stores to j win, leaving re = 2a + P and im =
+// Q. At j = 0 forward, a = a2 and b = b2 make Q and b - b2 zero: DC and
+// the top frequency come out real.
+[[gnu::always_inline]] inline void store_pair(double *re, double *im, int j, int k,
+                                              const split_values &o) {
   im[k] = o.im_k;
   im[j] = o.im_j;
   re[k] = o.re_k;
   re[j] = o.re_j;
+}
+
+// The pair in place.
+[[gnu::always_inline]] inline void split_pair(double *re, double *im, int j, int k, double c,
+                                              double s) {
+  store_pair(re, im, j, k, split_of(re[j], im[j], re[k], im[k], c, s));
+}
+
+// The sweep of real_split_merge_beside, direction != 0 and not INT_MIN:
+// read(p, &a, &b) gives the values at position p (the arrays' own, or a
+// caller's copy), and the pair's results go to the arrays.
+template <class Read>
+[[gnu::always_inline]] inline void sweep(double *re, double *im, int n, int direction,
+                                         fft_side_chain side, Read read) {
+  const int stride = direction < 0 ? -direction : direction;
+  const int N = n * stride;
+  const split_steps st = steps_for(n);
+  const double v = st.v;
+  double w = st.w;
+  double c = 1.0, s = 0.0;
+  if (direction < 0) {
+    c = -1.0;
+    w = -w;  // the merge turns backwards
+  }
+  int left = fft_side_steps(side);
+  for (int j = 0; j < (N + 2) / 2; j += stride) {
+    const int k = N - j;
+    double a, b, a2, b2;
+    read(j, &a, &b);
+    read(k, &a2, &b2);
+    store_pair(re, im, j, k, split_of(a, b, a2, b2, c, s));
+    turn(&c, &s, v, w);
+    fft_side_step(side, &left);
+  }
 }
 
 }  // namespace
@@ -87,29 +120,24 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
 
   const int stride = direction < 0 ? -direction : direction;
   const int N = n * stride;
-  const split_steps st = steps_for(n);
-  const double v = st.v;
-  double w = st.w;
-
-  double c, s;
   if (direction > 0) {
-    c = 1.0;
-    s = 0.0;
     // Index n is index 0 again (the transform is periodic in n).
     re[N] = re[0];
     im[N] = im[0];
-  } else {
-    c = -1.0;
-    s = 0.0;
-    w = -w;  // the merge turns backwards
   }
+  sweep(re, im, n, direction, side, [&](int p, double *a, double *b) {
+    *a = re[p];
+    *b = im[p];
+  });
+}
 
-  int left = fft_side_steps(side);
-  for (int j = 0; j < (N + 2) / 2; j += stride) {
-    split_pair(re, im, j, N - j, c, s);
-    turn(&c, &s, v, w);
-    fft_side_step(side, &left);
-  }
+void real_merge_from_rows(const double *rows, double *re, double *im, int n,
+                          fft_side_chain side) {
+  if (n < 1) return;
+  sweep(re, im, n, -1, side, [&](int p, double *a, double *b) {
+    *a = rows[2 * p];
+    *b = rows[2 * p + 1];
+  });
 }
 
 void split_rotations_begin(split_rotations *r, int n, int direction) {

@@ -23,6 +23,13 @@ void real_split_merge(double *re, double *im, int n, int direction);
 void real_split_merge_beside(double *re, double *im, int n, int direction,
                              fft_side_chain side);
 
+// real_split_merge_beside inverse (stride 1) of the spectrum held as rows:
+// X[k] at rows[2k], rows[2k + 1], k = 0 .. n, which are only read (they may
+// not overlap re/im); 2*Z[j] goes to re/im[j] as there. Same bits as
+// copying the rows into re/im first.
+void real_merge_from_rows(const double *rows, double *re, double *im, int n,
+                          fft_side_chain side);
+
 // The split's rotation recurrence, run ahead of the split itself. It depends
 // only on n and the direction, so a caller can advance it beside other
 // serial work (fft_pow2_beside) and the two latencies overlap. It keeps a

@@ -37,28 +37,42 @@ void inverse_direct(const double *re, const double *im, int np, int n, double *y
   }
 }
 
+// The coefficients' rows into s.re/s.im[0 .. np).
+void arrays_from_rows(const transform_call &s, int np) {
+  for (int k = 0; k < np; ++k) {
+    s.re[k] = s.argument[2 * k];
+    s.im[k] = s.argument[2 * k + 1];
+  }
+}
+
 // The merge step and the half-length transform of a power of two, half >= 2.
-// The merge comes first: it turns the real spectrum into the half-length
-// complex sequence whose transform interleaves y. The transform's
+// The merge comes first, reading the argument's rows: it turns the real
+// spectrum into the half-length complex sequence whose transform
+// interleaves y, and the transform's reordering writes y. The transform's
 // first-pass rotations depend only on the length, so their recurrence runs
 // beside the merge's, into y (n doubles, written only at the end). Returns
 // fft_pow2's code.
 int inverse_pow2(const transform_call &s, int half, double *y, int n) {
   fft_first_rotations first;
   fft_first_rotations_begin(&first, half, y, n);
-  real_split_merge_beside(s.re, s.im, half, -1,
-                          fft_side_chain{fft_first_rotations_step, &first, first.count});
-  return fft_pow2_given(s.re, s.im, half, -1, &first, fft_side_chain{nullptr, nullptr, 0});
+  real_merge_from_rows(s.argument, s.re, s.im, half,
+                       fft_side_chain{fft_first_rotations_step, &first, first.count});
+  const int rc =
+      fft_pow2_unordered(s.re, s.im, half, -1, &first, fft_side_chain{nullptr, nullptr, 0});
+  // The reordering writes y's pairs itself: y[2j], y[2j + 1] is 2*Z[j].
+  if (rc == 0) fft_pow2_reorder_to_pairs(s.re, s.im, half, y);
+  return rc;
 }
 
-// Runs the plan's method backward on the coefficients in s.re/s.im[0 .. np)
-// and writes the result. Returns a status.
+// Runs the plan's method backward on the coefficients (the argument's np
+// rows) and writes the result. Returns a status.
 int32_t transform_inverse(int n, const transform_call &s) {
   const transform_plan &plan = s.plan;
   double *y = s.result;
   const int np = n / 2 + 1;
   const int half = n / 2;
   int rc = 0;
+  if (plan.method != kMethodPow2 || half == 1) arrays_from_rows(s, np);
   switch (plan.method) {
     case kMethodDirect:
       inverse_direct(s.re, s.im, np, n, y);
@@ -106,7 +120,7 @@ int32_t transform_inverse(int n, const transform_call &s) {
   }
   if (plan.method == kMethodOdd) {
     for (int k = 0; k < n; ++k) y[k] = s.re[k];  // imaginary parts are dropped
-  } else {
+  } else if (plan.method != kMethodPow2 || half == 1) {  // else inverse_pow2 wrote y
     for (int j = 0; j < half; ++j) {
       y[2 * j] = s.re[j];
       y[2 * j + 1] = s.im[j];
@@ -150,10 +164,6 @@ extern "C" int32_t ifft_function(const int32_t *argument_reference) {
   const int32_t begun = begin_transform(argument, static_cast<int>(n), &s);
   if (begun != KELI_STATUS_OK) return begun;
 
-  for (int32_t k = 0; k < rows; ++k) {
-    s.re[k] = s.argument[2 * k];
-    s.im[k] = s.argument[2 * k + 1];
-  }
   const int32_t status = transform_inverse(static_cast<int>(n), s);
   host_free(&s.block);
   return status;

@@ -80,6 +80,35 @@ TEST_P(DigitReversalTest, EveryPositionReceivesItsReversedPosition) {
   }
 }
 
+// Out of place into (re, im) pairs: pair q holds what position rev(q) held.
+TEST_P(DigitReversalTest, ToPairsEveryPairReceivesItsReversedPosition) {
+  const int n = 1 << GetParam().exponent;
+  int32_t f[33];
+  int32_t kt = 0;
+  const int count = fft_factor(n, f, &kt);
+  ASSERT_GT(count, 0);
+  std::vector<double> re(n), im(n);
+  for (int64_t p = 0; p < n; ++p) {
+    re[p] = re_before(p);
+    im[p] = im_before(p);
+  }
+  // offset 1: the pairs start 8 bytes past a vector boundary.
+  for (int offset : {0, 1}) {
+    for (int path : {kReversalSse2, kReversalAvx2}) {
+      std::vector<double> store(2 * static_cast<size_t>(n) + 1);
+      double *pairs = store.data() + offset;
+      digit_reversal_to_pairs_on(re.data(), im.data(), n, f, count, pairs, path);
+      for (int64_t q = 0; q < n; ++q) {
+        const int64_t from = reversed(q, f, count);
+        ASSERT_EQ(support::bits(pairs[2 * q]), support::bits(re_before(from)))
+            << "re at " << q << ", offset " << offset << ", path " << path;
+        ASSERT_EQ(support::bits(pairs[2 * q + 1]), support::bits(im_before(from)))
+            << "im at " << q << ", offset " << offset << ", path " << path;
+      }
+    }
+  }
+}
+
 // Factor lists: 4s, and in the middle one 2 (odd exponent), two (2 mod 4) or
 // three (3 mod 4).
 const LengthRow kLengths[] = {

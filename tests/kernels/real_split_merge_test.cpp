@@ -375,4 +375,40 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
 INSTANTIATE_TEST_SUITE_P(Rows, SplitBesideTest, testing::ValuesIn(kBesideRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The merge reading the spectrum's rows instead of the arrays: the bits of
+// copying the rows in and merging there, the caller's steps taken the same
+// way. A row read from the wrong place (the mirror, the middle index, index
+// n) shows here.
+const BesideRow kMergeRows[] = {
+    {"n1_more_steps_than_pairs", 1, -1, 5},
+    {"n17_odd", 17, -1, 9},
+    {"n64_fewer_steps", 64, -1, 16},
+    {"n4096_as_ifft_runs_it", 4096, -1, 1024},
+};
+
+class MergeFromRowsTest : public testing::TestWithParam<BesideRow> {};
+
+TEST_P(MergeFromRowsTest, SameBitsAsCopyThenMerge) {
+  const BesideRow &row = GetParam();
+  const size_t len = static_cast<size_t>(row.n) + 1;
+  const std::vector<double> rows = support::random_values(2 * len, 33);
+  std::vector<double> re(len), im(len);
+  for (size_t k = 0; k < len; ++k) {
+    re[k] = rows[2 * k];
+    im[k] = rows[2 * k + 1];
+  }
+  std::vector<double> re2(len, 5.0), im2(len, 5.0);
+  support::StepCounter counter;
+  real_split_merge(re.data(), im.data(), row.n, -1);
+  real_merge_from_rows(rows.data(), re2.data(), im2.data(), row.n,
+                       fft_side_chain{support::count_step, &counter, row.side_steps});
+  EXPECT_EQ(support::first_bit_difference(re.data(), re2.data(), len), len);
+  EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len);
+  const int pairs = (row.n + 2) / 2;
+  EXPECT_EQ(counter.taken, row.side_steps < pairs ? row.side_steps : pairs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MergeFromRowsTest, testing::ValuesIn(kMergeRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace
