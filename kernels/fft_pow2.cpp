@@ -1139,9 +1139,9 @@ void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool 
     run_passes<false, vec2>(re, im, n, plan, side);
 }
 
-// KELIFFT_FFT_POW2_SSE2_ONLY is set only by a test build of this file, which
-// runs the bit-for-bit tests on the SSE2 path of a CPU that has AVX2.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(KELIFFT_FFT_POW2_SSE2_ONLY)
+// KELIFFT_SSE2_ONLY is set only by a test build of this file, which runs
+// the bit-for-bit tests on the SSE2 path of a CPU that has AVX2.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(KELIFFT_SSE2_ONLY)
 __attribute__((target("avx2"))) void run_passes_avx2(double *re, double *im, int n,
                                                      const pass_plan &plan, bool forward,
                                                      side_work *side) {

@@ -15,6 +15,7 @@
 // purpose; each keeps its own order of operations.
 #include "kernels/real_split_merge.h"
 #include "numeric/constants.h"
+#include "numeric/vectors.h"
 
 #include <climits>
 #include <cmath>
@@ -48,15 +49,17 @@ split_steps steps_for(int n) {
 }
 
 // The values of one index pair of the sweep: j and its mirror k = N - j
-// hold (a, b) and (a2, b2), rotation (c, s).
+// hold (a, b) and (a2, b2), rotation (c, s). V is double, or a vector of
+// pairs side by side, a lane computing what the scalar code computes.
+template <class V = double>
 struct split_values {
-  double re_j, im_j, re_k, im_k;
+  V re_j, im_j, re_k, im_k;
 };
 
-[[gnu::always_inline]] inline split_values split_of(double a, double b, double a2, double b2,
-                                                    double c, double s) {
-  const double P = s * (a - a2) + c * (b + b2);
-  const double Q = s * (b + b2) - c * (a - a2);
+template <class V>
+[[gnu::always_inline]] inline split_values<V> split_of(V a, V b, V a2, V b2, V c, V s) {
+  const V P = s * (a - a2) + c * (b + b2);
+  const V Q = s * (b + b2) - c * (a - a2);
   return {(a + a2) + P, (b - b2) + Q, (a + a2) - P, Q - (b - b2)};
 }
 
@@ -65,7 +68,7 @@ struct split_values {
 // Q. At j = 0 forward, a = a2 and b = b2 make Q and b - b2 zero: DC and
 // the top frequency come out real.
 [[gnu::always_inline]] inline void store_pair(double *re, double *im, int j, int k,
-                                              const split_values &o) {
+                                              const split_values<> &o) {
   im[k] = o.im_k;
   im[j] = o.im_j;
   re[k] = o.re_k;
@@ -75,7 +78,7 @@ struct split_values {
 // The pair in place.
 [[gnu::always_inline]] inline void split_pair(double *re, double *im, int j, int k, double c,
                                               double s) {
-  store_pair(re, im, j, k, split_of(re[j], im[j], re[k], im[k], c, s));
+  store_pair(re, im, j, k, split_of<double>(re[j], im[j], re[k], im[k], c, s));
 }
 
 // The sweep of real_split_merge_beside, direction != 0 and not INT_MIN:
@@ -100,11 +103,71 @@ template <class Read>
     double a, b, a2, b2;
     read(j, &a, &b);
     read(k, &a2, &b2);
-    store_pair(re, im, j, k, split_of(a, b, a2, b2, c, s));
+    store_pair(re, im, j, k, split_of<double>(a, b, a2, b2, c, s));
     turn(&c, &s, v, w);
     fft_side_step(side, &left);
   }
 }
+
+// Index pair j of real_split_into_rows, rotation j at t[2j], t[2j + 1].
+// The rotation is read before row j and row N - j are written: rows past
+// the table's end, and row j itself, are all that is written.
+[[gnu::always_inline]] inline void split_row_pair(const double *re, const double *im, int N,
+                                                  const double *t, double *rows, int j) {
+  const int k = N - j;
+  const int k0 = k == N ? 0 : k;  // index n is index 0 again
+  const split_values<> o = split_of<double>(re[j], im[j], re[k0], im[k0], t[2 * j], t[2 * j + 1]);
+  // As split_pair: the mirror first, so that row j wins at j = k.
+  rows[2 * k] = 0.5 * o.re_k;
+  rows[2 * k + 1] = 0.5 * o.im_k;
+  rows[2 * j] = 0.5 * o.re_j;
+  rows[2 * j + 1] = 0.5 * o.im_j;
+}
+
+// real_split_into_rows with the rotations made (steps of them in t): W
+// pairs at a time, j .. j + W - 1 in the lanes and their mirrors read and
+// written in reverse lane order, as long as those mirrors are all past the
+// table's end (above ceil(n/2) - 1, which also keeps them apart from the
+// j); index 0, whose mirror is index n read as index 0, and the pairs
+// around the middle go one by one.
+template <class V>
+[[gnu::always_inline]] inline void split_rows(const double *re, const double *im, int N,
+                                              const double *t, int steps, double *rows) {
+  constexpr int W = kLanes<V>;
+  const int last = N - steps;  // ceil(N/2) - 1: the last j whose mirror is past the table
+  const V half = broadcast<V>(0.5);
+  split_row_pair(re, im, N, t, rows, 0);
+  int j = 1;
+  for (; j + W - 1 <= last; j += W) {
+    const int k = N - j - (W - 1);  // the lowest mirror of the block
+    V c, s;
+    load_pairs<V>(t + 2 * j, &c, &s);
+    const split_values<V> o = split_of<V>(load<V>(re + j), load<V>(im + j),
+                                          reversed(load<V>(re + k)), reversed(load<V>(im + k)),
+                                          c, s);
+    store_pairs<V>(rows + 2 * j, half * o.re_j, half * o.im_j);
+    store_pairs<V>(rows + 2 * k, reversed(V{half * o.re_k}), reversed(V{half * o.im_k}));
+  }
+  for (; j < steps; ++j) split_row_pair(re, im, N, t, rows, j);
+}
+
+void split_rows_sse2(const double *re, const double *im, int N, const double *t, int steps,
+                     double *rows) {
+  split_rows<vec2>(re, im, N, t, steps, rows);
+}
+
+// KELIFFT_SSE2_ONLY: as in fft_pow2.cpp, a test build for the SSE2 path.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(KELIFFT_SSE2_ONLY)
+__attribute__((target("avx2"))) void split_rows_avx2(const double *re, const double *im, int N,
+                                                     const double *t, int steps, double *rows) {
+  split_rows<vec4>(re, im, N, t, steps, rows);
+}
+#else
+void split_rows_avx2(const double *re, const double *im, int N, const double *t, int steps,
+                     double *rows) {
+  split_rows_sse2(re, im, N, t, steps, rows);
+}
+#endif
 
 }  // namespace
 
@@ -226,20 +289,8 @@ void real_split_into_rows(const double *re, const double *im, int n, split_rotat
                           double *rows) {
   while (split_rotations_step(r)) {
   }
-  const int N = n;
-  const double *t = r->table;
-  for (int j = 0; j < r->steps; ++j) {
-    // Rotation j is read before row j and row N - j are written; rows past
-    // the table's end, and row j itself, are all that is written.
-    const double c = t[2 * j];
-    const double s = t[2 * j + 1];
-    const int k = N - j;
-    const int k0 = k == N ? 0 : k;  // index n is index 0 again
-    const split_values o = split_of(re[j], im[j], re[k0], im[k0], c, s);
-    // As split_pair: the mirror first, so that row j wins at j = k.
-    rows[2 * k] = 0.5 * o.re_k;
-    rows[2 * k + 1] = 0.5 * o.im_k;
-    rows[2 * j] = 0.5 * o.re_j;
-    rows[2 * j + 1] = 0.5 * o.im_j;
-  }
+  if (cpu_has_avx2())
+    split_rows_avx2(re, im, n, r->table, r->steps, rows);
+  else
+    split_rows_sse2(re, im, n, r->table, r->steps, rows);
 }

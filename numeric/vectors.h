@@ -65,3 +65,29 @@ template <class V> [[gnu::always_inline]] inline void load_pairs(const double *p
     }
   }
 }
+
+// The inverse of load_pairs: re and im as W (real, imaginary) pairs into
+// p[0 .. 2W).
+template <class V>
+[[gnu::always_inline]] inline void store_pairs(double *p, const V &re, const V &im) {
+  if constexpr (kLanes<V> == 1) {
+    p[0] = re;
+    p[1] = im;
+  } else if constexpr (kLanes<V> == 2) {
+    store(p, V{__builtin_shufflevector(re, im, 0, 2)});
+    store(p + 2, V{__builtin_shufflevector(re, im, 1, 3)});
+  } else {
+    store(p, V{__builtin_shufflevector(re, im, 0, 4, 1, 5)});
+    store(p + 4, V{__builtin_shufflevector(re, im, 2, 6, 3, 7)});
+  }
+}
+
+// The lanes of v in reverse order.
+template <class V> [[gnu::always_inline]] inline V reversed(const V &v) {
+  if constexpr (kLanes<V> == 1)
+    return v;
+  else if constexpr (kLanes<V> == 2)
+    return __builtin_shufflevector(v, v, 1, 0);
+  else
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
