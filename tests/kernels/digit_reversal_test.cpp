@@ -50,14 +50,35 @@ struct LengthRow {
 
 void PrintTo(const LengthRow &row, std::ostream *os) { *os << "n = 2^" << row.exponent << ": " << row.why; }
 
-class DigitReversalTest : public testing::TestWithParam<LengthRow> {};
+class DigitReversalTest : public testing::TestWithParam<LengthRow> {
+ protected:
+  // n and its factor list.
+  void SetUp() override {
+    n = 1 << GetParam().exponent;
+    int32_t kt = 0;
+    count = fft_factor(n, f, &kt);
+    ASSERT_GT(count, 0);
+  }
+
+  // Whether position q of re and im (values `stride` doubles apart) holds
+  // what position rev(q) held, for every q.
+  testing::AssertionResult holds_reversed(const double *re, const double *im, int stride) const {
+    for (int64_t q = 0; q < n; ++q) {
+      const int64_t from = reversed(q, f, count);
+      if (support::bits(re[q * stride]) != support::bits(re_before(from)))
+        return testing::AssertionFailure() << "re at " << q;
+      if (support::bits(im[q * stride]) != support::bits(im_before(from)))
+        return testing::AssertionFailure() << "im at " << q;
+    }
+    return testing::AssertionSuccess();
+  }
+
+  int n = 0;
+  int32_t f[33] = {};
+  int count = 0;
+};
 
 TEST_P(DigitReversalTest, EveryPositionReceivesItsReversedPosition) {
-  const int n = 1 << GetParam().exponent;
-  int32_t f[33];
-  int32_t kt = 0;
-  const int count = fft_factor(n, f, &kt);
-  ASSERT_GT(count, 0);
   // offset 1: the arrays start 8 bytes past a vector boundary.
   for (int offset : {0, 1}) {
     for (int path : {kReversalSse2, kReversalAvx2}) {
@@ -69,24 +90,13 @@ TEST_P(DigitReversalTest, EveryPositionReceivesItsReversedPosition) {
         im[p] = im_before(p);
       }
       digit_reversal_on(re, im, n, f, count, path);
-      for (int64_t q = 0; q < n; ++q) {
-        const int64_t from = reversed(q, f, count);
-        ASSERT_EQ(support::bits(re[q]), support::bits(re_before(from)))
-            << "re at " << q << ", offset " << offset << ", path " << path;
-        ASSERT_EQ(support::bits(im[q]), support::bits(im_before(from)))
-            << "im at " << q << ", offset " << offset << ", path " << path;
-      }
+      ASSERT_TRUE(holds_reversed(re, im, 1)) << "offset " << offset << ", path " << path;
     }
   }
 }
 
 // Out of place into (re, im) pairs: pair q holds what position rev(q) held.
 TEST_P(DigitReversalTest, ToPairsEveryPairReceivesItsReversedPosition) {
-  const int n = 1 << GetParam().exponent;
-  int32_t f[33];
-  int32_t kt = 0;
-  const int count = fft_factor(n, f, &kt);
-  ASSERT_GT(count, 0);
   std::vector<double> re(n), im(n);
   for (int64_t p = 0; p < n; ++p) {
     re[p] = re_before(p);
@@ -98,13 +108,7 @@ TEST_P(DigitReversalTest, ToPairsEveryPairReceivesItsReversedPosition) {
       std::vector<double> store(2 * static_cast<size_t>(n) + 1);
       double *pairs = store.data() + offset;
       digit_reversal_to_pairs_on(re.data(), im.data(), n, f, count, pairs, path);
-      for (int64_t q = 0; q < n; ++q) {
-        const int64_t from = reversed(q, f, count);
-        ASSERT_EQ(support::bits(pairs[2 * q]), support::bits(re_before(from)))
-            << "re at " << q << ", offset " << offset << ", path " << path;
-        ASSERT_EQ(support::bits(pairs[2 * q + 1]), support::bits(im_before(from)))
-            << "im at " << q << ", offset " << offset << ", path " << path;
-      }
+      ASSERT_TRUE(holds_reversed(pairs, pairs + 1, 2)) << "offset " << offset << ", path " << path;
     }
   }
 }

@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SplitIntoRowsTest, testing::ValuesIn(kRowsRows),
 
 // The sweep with a caller's recurrence beside it: the same bits as the plain
 // sweep, and the caller's steps taken one per index pair until either runs
-// out (the rest are the caller's).
+// out (the rest are the caller's); for the merge, also when it reads rows.
 struct BesideRow {
   const char *name;
   int n;
@@ -351,6 +351,7 @@ struct BesideRow {
 const BesideRow kBesideRows[] = {
     {"n1_inverse_more_steps_than_pairs", 1, -1, 5},
     {"n64_inverse_fewer_steps", 64, -1, 16},
+    {"n17_inverse_odd", 17, -1, 9},
     {"n1000_forward_no_steps", 1000, 1, 0},
     {"n4096_inverse_as_ifft_runs_it", 4096, -1, 1024},
 };
@@ -362,6 +363,11 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   const size_t len = static_cast<size_t>(row.n) + 1;
   std::vector<double> re = support::random_values(len, 31), im = support::random_values(len, 32);
   std::vector<double> re2 = re, im2 = im;
+  std::vector<double> rows(2 * len);
+  for (size_t k = 0; k < len; ++k) {
+    rows[2 * k] = re[k];
+    rows[2 * k + 1] = im[k];
+  }
   support::StepCounter counter;
   real_split_merge(re.data(), im.data(), row.n, row.direction);
   real_split_merge_beside(re2.data(), im2.data(), row.n, row.direction,
@@ -370,45 +376,20 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len);
   const int pairs = (row.n + 2) / 2;
   EXPECT_EQ(counter.taken, row.side_steps < pairs ? row.side_steps : pairs);
+
+  // The merge reading the spectrum's rows instead of the arrays: a row read
+  // from the wrong place (the mirror, the middle index, index n) shows here.
+  if (row.direction > 0) return;
+  std::vector<double> re3(len, 5.0), im3(len, 5.0);
+  support::StepCounter rows_counter;
+  real_merge_from_rows(rows.data(), re3.data(), im3.data(), row.n,
+                       fft_side_chain{support::count_step, &rows_counter, row.side_steps});
+  EXPECT_EQ(support::first_bit_difference(re.data(), re3.data(), len), len);
+  EXPECT_EQ(support::first_bit_difference(im.data(), im3.data(), len), len);
+  EXPECT_EQ(rows_counter.taken, counter.taken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SplitBesideTest, testing::ValuesIn(kBesideRows),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-// The merge reading the spectrum's rows instead of the arrays: the bits of
-// copying the rows in and merging there, the caller's steps taken the same
-// way. A row read from the wrong place (the mirror, the middle index, index
-// n) shows here.
-const BesideRow kMergeRows[] = {
-    {"n1_more_steps_than_pairs", 1, -1, 5},
-    {"n17_odd", 17, -1, 9},
-    {"n64_fewer_steps", 64, -1, 16},
-    {"n4096_as_ifft_runs_it", 4096, -1, 1024},
-};
-
-class MergeFromRowsTest : public testing::TestWithParam<BesideRow> {};
-
-TEST_P(MergeFromRowsTest, SameBitsAsCopyThenMerge) {
-  const BesideRow &row = GetParam();
-  const size_t len = static_cast<size_t>(row.n) + 1;
-  const std::vector<double> rows = support::random_values(2 * len, 33);
-  std::vector<double> re(len), im(len);
-  for (size_t k = 0; k < len; ++k) {
-    re[k] = rows[2 * k];
-    im[k] = rows[2 * k + 1];
-  }
-  std::vector<double> re2(len, 5.0), im2(len, 5.0);
-  support::StepCounter counter;
-  real_split_merge(re.data(), im.data(), row.n, -1);
-  real_merge_from_rows(rows.data(), re2.data(), im2.data(), row.n,
-                       fft_side_chain{support::count_step, &counter, row.side_steps});
-  EXPECT_EQ(support::first_bit_difference(re.data(), re2.data(), len), len);
-  EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len);
-  const int pairs = (row.n + 2) / 2;
-  EXPECT_EQ(counter.taken, row.side_steps < pairs ? row.side_steps : pairs);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, MergeFromRowsTest, testing::ValuesIn(kMergeRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
