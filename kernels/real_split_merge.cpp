@@ -57,7 +57,8 @@ struct split_values {
 };
 
 template <class V>
-[[gnu::always_inline]] inline split_values<V> split_of(V a, V b, V a2, V b2, V c, V s) {
+[[gnu::always_inline]] inline split_values<V> split_of(const V &a, const V &b, const V &a2,
+                                                    const V &b2, const V &c, const V &s) {
   const V P = s * (a - a2) + c * (b + b2);
   const V Q = s * (b + b2) - c * (a - a2);
   return {(a + a2) + P, (b - b2) + Q, (a + a2) - P, Q - (b - b2)};
