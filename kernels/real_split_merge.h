@@ -48,7 +48,7 @@ struct split_rotations {
   double v, w;  // step versine and step sine (w negated for the inverse)
   double check_c[kSplitCheckpoints];  // rotation number q*stride
   double check_s[kSplitCheckpoints];
-  double *table;  // null, or rotation j at table[j] (c) and table[steps + j] (s)
+  double *table;  // null, or rotation j at table[2j] (c) and table[2j + 1] (s)
 };
 
 // Starts the recurrence for real_split_merge(re, im, n, direction) with
