@@ -219,8 +219,8 @@ void split_rotations_begin(split_rotations *r, int n, int direction) {
   r->table = nullptr;
 }
 
-void split_rotations_begin_table(split_rotations *r, int n, int direction, double *table) {
-  split_rotations_begin(r, n, direction);
+void split_rotations_begin_table(split_rotations *r, int n, double *table) {
+  split_rotations_begin(r, n, +1);
   r->table = table;
 }
 
@@ -248,11 +248,6 @@ void real_split_merge_ahead(double *re, double *im, int n, int direction, split_
   if (direction > 0) {
     re[N] = re[0];
     im[N] = im[0];
-  }
-  if (r->table != nullptr) {
-    const double *t = r->table;
-    for (int j = 0; j < r->steps; ++j) split_pair(re, im, j, N - j, t[2 * j], t[2 * j + 1]);
-    return;
   }
   // The pairs (j, N - j) are disjoint for different j, so stretches of j
   // may run in any order. Four stretches, each from its checkpoint, go side

@@ -54,22 +54,24 @@ struct split_rotations {
 // Starts the recurrence for real_split_merge(re, im, n, direction) with
 // direction +1 or -1 (stride 1), n >= 1.
 void split_rotations_begin(split_rotations *r, int n, int direction);
-// The same, keeping every rotation in `table` (n + 2 doubles, overwritten:
-// rotation j at table[2j] (c) and table[2j + 1] (s)) instead of checkpoints:
-// the split then only reads them.
-void split_rotations_begin_table(split_rotations *r, int n, int direction, double *table);
+// The forward recurrence (direction +1), keeping every rotation in `table`
+// (n + 2 doubles, overwritten: rotation j at table[2j] (c) and table[2j + 1]
+// (s)) instead of checkpoints, for real_split_into_rows, which then only
+// reads them.
+void split_rotations_begin_table(split_rotations *r, int n, double *table);
 // Produces one more rotation; false (and nothing done) once all are there.
 bool split_rotations_step(void *r);
 // real_split_merge(re, im, n, direction) with the rotations of r, which
-// split_rotations_begin started with the same n and direction; finishes
-// the recurrence first if needed. Same bits as real_split_merge.
+// split_rotations_begin (not _table) started with the same n and
+// direction; finishes the recurrence first if needed. Same bits as
+// real_split_merge.
 void real_split_merge_ahead(double *re, double *im, int n, int direction, split_rotations *r);
 
 // The forward split of real_split_merge_ahead, its results halved and
 // stored as rows: rows[2k] = 0.5 * re, rows[2k + 1] = 0.5 * im of what the
 // split leaves at k = 0 .. n (X[k] itself, rounded exactly as halving the
 // split's result rounds). re/im[0 .. n) are only read. r was begun with
-// split_rotations_begin_table(r, n, +1, table), and the table may be
+// split_rotations_begin_table(r, n, table), and the table may be
 // `rows` itself (2n + 2 doubles): each rotation is read before its row is
 // written. Same bits as the split followed by the halving copy.
 void real_split_into_rows(const double *re, const double *im, int n, split_rotations *r,

@@ -30,7 +30,7 @@ constexpr int kSplitBesideLength = 128;
 template <class Transform>
 int transform_then_split(const transform_call &s, int half, Transform run) {
   split_rotations rotations;
-  split_rotations_begin_table(&rotations, half, +1, s.result);
+  split_rotations_begin_table(&rotations, half, s.result);
   const int rc = run(fft_side_chain{split_rotations_step, &rotations, rotations.steps});
   if (rc == 0) real_split_into_rows(s.re, s.im, half, &rotations, s.result);
   return rc;

@@ -255,27 +255,13 @@ const AheadRow kAheadRows[] = {
 
 class SplitAheadTest : public testing::TestWithParam<AheadRow> {};
 
-void expect_ahead_same_bits(const AheadRow &row, bool with_table);
-
-// Each row runs with checkpoints and with a table of every rotation.
 TEST_P(SplitAheadTest, SameBitsAsThePlainSweep) {
   const AheadRow &row = GetParam();
-  for (bool with_table : {false, true}) {
-    SCOPED_TRACE(with_table ? "table" : "checkpoints");
-    expect_ahead_same_bits(row, with_table);
-  }
-}
-
-void expect_ahead_same_bits(const AheadRow &row, bool with_table) {
   const size_t len = static_cast<size_t>(row.n) + 1;
   std::vector<double> re = support::random_values(len, 21), im = support::random_values(len, 22);
   std::vector<double> re2 = re, im2 = im;
   static split_rotations rotations;  // 8 KB of checkpoints: not on the test's stack
-  std::vector<double> table(static_cast<size_t>(row.n) + 2);
-  if (with_table)
-    split_rotations_begin_table(&rotations, row.n, row.direction, table.data());
-  else
-    split_rotations_begin(&rotations, row.n, row.direction);
+  split_rotations_begin(&rotations, row.n, row.direction);
   if (row.beside_fft) {
     ASSERT_EQ(fft_pow2(re.data(), im.data(), row.n, row.direction), 0);
     ASSERT_EQ(fft_pow2_beside(re2.data(), im2.data(), row.n, row.direction,
@@ -303,15 +289,18 @@ struct RowsRow {
   const char *name;
   int n;
   int steps_before;  // rotations taken ahead before the split is called
+  bool beside_fft;   // the rotations run beside fft_pow2_beside(n) first, as "FFT" runs them
 };
 
 const RowsRow kRowsRows[] = {
-    {"n1_dc_and_top_only", 1, 0},
-    {"n2_middle_is_its_own_mirror", 2, 1},
-    {"n17_odd", 17, 3},
-    {"n64_even", 64, 0},
-    {"n1000_all_ahead", 1000, 501},
-    {"n4097_odd_half_ahead", 4097, 1000},
+    {"n1_dc_and_top_only", 1, 0, false},
+    {"n2_middle_is_its_own_mirror", 2, 1, false},
+    {"n17_odd", 17, 3, false},
+    {"n64_even", 64, 0, false},
+    {"n1000_all_ahead", 1000, 501, false},
+    {"n4097_odd_half_ahead", 4097, 1000, false},
+    {"n512_beside", 512, 0, true},
+    {"n65536_beside_a_sweep_pass", 65536, 0, true},
 };
 
 class SplitIntoRowsTest : public testing::TestWithParam<RowsRow> {};
@@ -320,16 +309,22 @@ TEST_P(SplitIntoRowsTest, SameBitsAsTheSplitThenHalving) {
   const RowsRow &row = GetParam();
   const size_t len = static_cast<size_t>(row.n) + 1;
   std::vector<double> re = support::random_values(len, 41), im = support::random_values(len, 42);
-  const std::vector<double> re2 = re, im2 = im;
+  std::vector<double> re2 = re, im2 = im;
+  std::vector<double> rows(2 * len);
+  static split_rotations rotations;
+  split_rotations_begin_table(&rotations, row.n, rows.data());
+  if (row.beside_fft) {
+    ASSERT_EQ(fft_pow2(re.data(), im.data(), row.n, 1), 0);
+    ASSERT_EQ(fft_pow2_beside(re2.data(), im2.data(), row.n, 1,
+                              fft_side_chain{split_rotations_step, &rotations, rotations.steps}),
+              0);
+  }
   real_split_merge(re.data(), im.data(), row.n, 1);
   std::vector<double> expected(2 * len);
   for (size_t k = 0; k < len; ++k) {
     expected[2 * k] = 0.5 * re[k];
     expected[2 * k + 1] = 0.5 * im[k];
   }
-  std::vector<double> rows(2 * len);
-  static split_rotations rotations;
-  split_rotations_begin_table(&rotations, row.n, 1, rows.data());
   for (int k = 0; k < row.steps_before; ++k) (void)split_rotations_step(&rotations);
   real_split_into_rows(re2.data(), im2.data(), row.n, &rotations, rows.data());
   EXPECT_EQ(support::first_bit_difference(expected.data(), rows.data(), 2 * len), 2 * len);
