@@ -72,7 +72,10 @@ int32_t transform_inverse(int n, const transform_call &s) {
   const int np = n / 2 + 1;
   const int half = n / 2;
   int rc = 0;
-  if (plan.method != kMethodPow2 || half == 1) arrays_from_rows(s, np);
+  // inverse_pow2 reads the argument's rows and writes y itself; the other
+  // methods work in s.re/s.im.
+  const bool rows_to_y = plan.method == kMethodPow2 && half > 1;
+  if (!rows_to_y) arrays_from_rows(s, np);
   switch (plan.method) {
     case kMethodDirect:
       inverse_direct(s.re, s.im, np, n, y);
@@ -120,7 +123,7 @@ int32_t transform_inverse(int n, const transform_call &s) {
   }
   if (plan.method == kMethodOdd) {
     for (int k = 0; k < n; ++k) y[k] = s.re[k];  // imaginary parts are dropped
-  } else if (plan.method != kMethodPow2 || half == 1) {  // else inverse_pow2 wrote y
+  } else if (!rows_to_y) {
     for (int j = 0; j < half; ++j) {
       y[2 * j] = s.re[j];
       y[2 * j + 1] = s.im[j];
