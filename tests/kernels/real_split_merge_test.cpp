@@ -255,6 +255,25 @@ const AheadRow kAheadRows[] = {
 
 class SplitAheadTest : public testing::TestWithParam<AheadRow> {};
 
+// re/im through fft_pow2 and re2/im2 (the same values) through
+// fft_pow2_beside with r's recurrence beside it, as "FFT" runs it: the
+// transforms must agree bit for bit.
+testing::AssertionResult transformed_with_rotations_beside(std::vector<double> &re,
+                                                           std::vector<double> &im,
+                                                           std::vector<double> &re2,
+                                                           std::vector<double> &im2, int n,
+                                                           int direction, split_rotations *r) {
+  if (fft_pow2(re.data(), im.data(), n, direction) != 0 ||
+      fft_pow2_beside(re2.data(), im2.data(), n, direction,
+                      fft_side_chain{split_rotations_step, r, r->steps}) != 0)
+    return testing::AssertionFailure() << "a transform of " << n << " refused";
+  const size_t len = static_cast<size_t>(n);
+  if (support::first_bit_difference(re.data(), re2.data(), len) != len ||
+      support::first_bit_difference(im.data(), im2.data(), len) != len)
+    return testing::AssertionFailure() << "the transform beside the rotations differs";
+  return testing::AssertionSuccess();
+}
+
 TEST_P(SplitAheadTest, SameBitsAsThePlainSweep) {
   const AheadRow &row = GetParam();
   const size_t len = static_cast<size_t>(row.n) + 1;
@@ -263,12 +282,8 @@ TEST_P(SplitAheadTest, SameBitsAsThePlainSweep) {
   static split_rotations rotations;  // 8 KB of checkpoints: not on the test's stack
   split_rotations_begin(&rotations, row.n, row.direction);
   if (row.beside_fft) {
-    ASSERT_EQ(fft_pow2(re.data(), im.data(), row.n, row.direction), 0);
-    ASSERT_EQ(fft_pow2_beside(re2.data(), im2.data(), row.n, row.direction,
-                              fft_side_chain{split_rotations_step, &rotations, rotations.steps}),
-              0);
-    ASSERT_EQ(support::first_bit_difference(re.data(), re2.data(), row.n), size_t(row.n));
-    ASSERT_EQ(support::first_bit_difference(im.data(), im2.data(), row.n), size_t(row.n));
+    ASSERT_TRUE(transformed_with_rotations_beside(re, im, re2, im2, row.n, row.direction,
+                                                  &rotations));
   }
   for (int k = 0; k < row.steps_before; ++k) (void)split_rotations_step(&rotations);
   real_split_merge(re.data(), im.data(), row.n, row.direction);
@@ -314,10 +329,7 @@ TEST_P(SplitIntoRowsTest, SameBitsAsTheSplitThenHalving) {
   static split_rotations rotations;
   split_rotations_begin_table(&rotations, row.n, rows.data());
   if (row.beside_fft) {
-    ASSERT_EQ(fft_pow2(re.data(), im.data(), row.n, 1), 0);
-    ASSERT_EQ(fft_pow2_beside(re2.data(), im2.data(), row.n, 1,
-                              fft_side_chain{split_rotations_step, &rotations, rotations.steps}),
-              0);
+    ASSERT_TRUE(transformed_with_rotations_beside(re, im, re2, im2, row.n, 1, &rotations));
   }
   real_split_merge(re.data(), im.data(), row.n, 1);
   std::vector<double> expected(2 * len);
