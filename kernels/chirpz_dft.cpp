@@ -69,7 +69,6 @@ int refusal(int n, int m) {
 int convolve_and_postmultiply(double *re, double *im, double *work_re, double *work_im, int n,
                               int m, bool inverse, fft_side_chain side,
                               fft_first_rotations *first) {
-  const fft_side_chain none{nullptr, nullptr, 0};
   // Zero padding up to m.
   for (int i = n; i < m; ++i) {
     re[i] = 0.0;
@@ -87,10 +86,10 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
   // A bad m shows up here first; re/im then hold the premultiplied input.
   // Both forward transforms stay in digit-reversed order: the product below
   // pairs equal positions, whatever their order, and is reordered once.
-  const int rc = fft_pow2_unordered(work_re, work_im, m, +1, first, none);
+  const int rc = fft_pow2_unordered(work_re, work_im, m, +1, first);
   if (rc != 0) return rc;
   // Same length as above: cannot fail.
-  (void)fft_pow2_unordered(re, im, m, +1, first, none);
+  (void)fft_pow2_unordered(re, im, m, +1, first);
 
   // Multiply by the conjugate of the filter's transform. The filter is
   // symmetric, so this convolves with conj(h); negating work_im first undoes
@@ -105,7 +104,7 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
     im[i] = b * c - a * d;
   }
   fft_pow2_reorder(re, im, m);
-  (void)fft_pow2_given(re, im, m, -1, first, none);
+  (void)fft_pow2_given(re, im, m, -1, first);
 
   // Postmultiply by the chirp again (recomputed: the working arrays now hold
   // the filter's transform) and apply the 1/m of the inverse FFT.

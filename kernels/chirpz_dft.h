@@ -14,6 +14,7 @@
 #pragma once
 
 #include "kernels/fft_pow2.h"
+#include "kernels/side_chain.h"
 
 [[nodiscard]] int chirpz_dft(double *re, double *im, double *work_re, double *work_im,
                              int n, int m, int direction);

@@ -47,8 +47,9 @@
 //  - The digit reversal is a fixed permutation (digit_reversal.cpp); it is
 //    applied tile by tile instead of along the index order. Moving a value
 //    never changes it.
-//  - fft_pow2_beside also advances a caller's serial recurrence (the split
-//    step's rotations) in the shadow of these recurrences and butterflies.
+//  - fft_pow2_beside also advances the split step's rotation recurrence
+//    (split_rotations.h) in the shadow of these recurrences and butterflies,
+//    its state in registers (side_work).
 //  - fft_pow2_given takes pass 0's first rotations from a table that a
 //    caller made ahead (fft_first_rotations), beside serial work of its own;
 //    those offsets then wait for no recurrence.
@@ -235,17 +236,54 @@ void chains_run(chain *chains, int count) {
   }
 }
 
-// The caller's recurrence run beside ours (fft_pow2_beside); empty for
-// fft_pow2.
+// The split's recurrence run beside ours (fft_pow2_beside); empty for
+// fft_pow2. Its state is copied here from the caller's split_rotations and
+// back at the end: held in a local record that run_passes_* keep whole in
+// registers, a step costs the recurrence's own latency (about 9.8 ns),
+// while one whose rotation goes through memory to the next step costs 12.
 struct side_work {
-  fft_side_chain chain;
+  double c, s;    // the rotation of index `done`
+  double v, w;    // the recurrence's step versine and step sine
+  double *table;  // rotation j at table[2j], table[2j + 1]
+  int done;       // rotations made so far
   int left;       // steps not yet taken
   int every;      // inside the butterfly loops: one step per `every` vectors
   int countdown;  // vectors until the next step there
 };
 
+// The split's state as the side work of a transform, or none for null.
+side_work side_work_from(const split_rotations *split) {
+  side_work side{1.0, 0.0, 0.0, 0.0, nullptr, 0, 0, 1 << 30, 1 << 30};
+  // A recurrence that keeps checkpoints instead of a table is the caller's alone.
+  if (split == nullptr || split->table == nullptr) return side;
+  side.c = split->c;
+  side.s = split->s;
+  side.v = split->v;
+  side.w = split->w;
+  side.table = split->table;
+  side.done = split->done;
+  side.left = split->steps - split->done;
+  return side;
+}
+
+// The side work's progress back into the caller's record, which then goes
+// on exactly where split_rotations_step would have taken it.
+void side_work_to(const side_work &side, split_rotations *split) {
+  if (side.table == nullptr) return;
+  split->c = side.c;
+  split->s = side.s;
+  split->done = side.done;
+}
+
+// One step of the split's recurrence, as split_rotations_step takes it.
 [[gnu::always_inline]] inline void side_step(side_work *side) {
-  fft_side_step(side->chain, &side->left);
+  if (side->left > 0) {
+    side->table[2 * side->done] = side->c;
+    side->table[2 * side->done + 1] = side->s;
+    split_turn(&side->c, &side->s, side->v, side->w);
+    ++side->done;
+    --side->left;
+  }
 }
 
 // Called once per vector of butterflies: spreads the steps thinly enough
@@ -760,7 +798,7 @@ void pass_steps(double angle_base, int L, double *v, double *w) {
 
 // The rotations of the next Count offsets into t (rows of Count); whether
 // one of their sines is exactly 0. With Extras, the later passes'
-// recurrences and the caller's take one step per step.
+// recurrences and the split's take one step per step.
 template <int Count, bool Extras>
 [[gnu::always_inline]] inline bool pass_rotations(recurrence4 *state, double *t, chain *extra,
                                                   int extras, side_work *side) {
@@ -823,7 +861,7 @@ template <bool Forward, class V>
     // Two block tables take turns: while the butterflies of one block run,
     // the recurrence fills the next block's table, one step per vector of
     // butterflies, so that its latency hides behind them. Blocks made
-    // ahead wait for no recurrence; the caller's steps still take one per
+    // ahead wait for no recurrence; the split's steps still take one per
     // vector there. Made-ahead counts are multiples of B.
     constexpr int W = kLanes<V>;
     const int K = ahead != nullptr ? ahead->end : 0;  // offsets made ahead
@@ -852,7 +890,7 @@ template <bool Forward, class V>
       recurrence4 state = r;
       bool next_zero = false;
       int made = 0;   // entries of the next table made so far
-      int ticks = 0;  // the caller's steps left for this block, made ahead
+      int ticks = 0;  // the split's steps left for this block, made ahead
       if (next_ahead) {
         next_zero = rotations_made_ahead<V>(*ahead, m0 + count, nt, B, next);
         made = next;
@@ -925,7 +963,7 @@ template <bool Forward, class V>
 // the steps are the older work and the processor gives them the ports
 // first: the butterflies fill the gaps of the chain's latency instead of
 // delaying it. Two tables take turns. The later passes' recurrences
-// (extra) and the caller's take one step per step of this one while they
+// (extra) and the split's take one step per step of this one while they
 // have steps left.
 //
 // When a caller made the first offsets' rotations ahead (fft_pow2_given),
@@ -971,7 +1009,7 @@ template <bool Forward, class V>
     r.s1 = Forward ? given->s : -given->s;
     rotation_powers(r.c1, r.s1, &r.c2, &r.s2, &r.c3, &r.s3);
   }
-  // Offsets during which the extra recurrences (or the caller's) still run.
+  // Offsets during which the extra recurrences (or the split's) still run.
   int busy = side->left;
   for (int j = 0; j < extras; ++j)
     busy = extra[j].end - extra[j].next > busy ? extra[j].end - extra[j].next : busy;
@@ -1041,7 +1079,7 @@ template <bool Forward, class V>
   // tiny groups still have whole vectors of work per call.
   int group = plan.length[local];
   while (group < kLocalLength && group < n) group += group;
-  // The caller's steps still left are spread evenly over the vectors of
+  // The split's steps still left are spread evenly over the vectors of
   // butterflies below (about n / (f W) per pass).
   if (side->left > 0) {
     int vectors = 0;
@@ -1131,12 +1169,16 @@ void short_passes(double *re, double *im, int n, const pass_plan &plan, side_wor
   }
 }
 
+// The side work is taken into a local record for the passes, so that the
+// compiler can keep it in registers.
 void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool forward,
-                     side_work *side) {
+                     side_work *caller) {
+  side_work side = *caller;
   if (forward)
-    run_passes<true, vec2>(re, im, n, plan, side);
+    run_passes<true, vec2>(re, im, n, plan, &side);
   else
-    run_passes<false, vec2>(re, im, n, plan, side);
+    run_passes<false, vec2>(re, im, n, plan, &side);
+  *caller = side;
 }
 
 // KELIFFT_SSE2_ONLY is set only by a test build of this file, which runs
@@ -1144,11 +1186,13 @@ void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(KELIFFT_SSE2_ONLY)
 __attribute__((target("avx2"))) void run_passes_avx2(double *re, double *im, int n,
                                                      const pass_plan &plan, bool forward,
-                                                     side_work *side) {
+                                                     side_work *caller) {
+  side_work side = *caller;
   if (forward)
-    run_passes<true, vec4>(re, im, n, plan, side);
+    run_passes<true, vec4>(re, im, n, plan, &side);
   else
-    run_passes<false, vec4>(re, im, n, plan, side);
+    run_passes<false, vec4>(re, im, n, plan, &side);
+  *caller = side;
 }
 #else
 void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool forward,
@@ -1165,7 +1209,7 @@ void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool 
 // fft_pow2_unordered, its input from `pairs` when not null (see
 // fft_pow2_from_pairs).
 int passes(const double *pairs, double *re, double *im, int n, int direction,
-           fft_first_rotations *first, fft_side_chain side) {
+           fft_first_rotations *first, split_rotations *split) {
   if (n < 2) return kTooShort;  // arrays untouched
 
   // Factoring comes before any pass, so a refused length leaves the arrays alone.
@@ -1194,9 +1238,9 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
     plan.first = first;
   }
 
-  // During the sweeps the caller's steps go with the recurrences; the
+  // During the sweeps the split's steps go with the recurrences; the
   // butterfly loops take their share only in the passes on short groups.
-  side_work beside{side, fft_side_steps(side), 1 << 30, 1 << 30};
+  side_work beside = side_work_from(split);
   if (n <= kShortLength) {
     // The vector code's first pass reads the pairs itself; these passes
     // take them into the arrays first.
@@ -1215,7 +1259,16 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
   } else {
     run_passes_sse2(re, im, n, plan, direction >= 0, &beside);
   }
+  side_work_to(beside, split);
   return kOk;
+}
+
+// passes() followed by the reordering.
+int ordered(const double *pairs, double *re, double *im, int n, int direction,
+            fft_first_rotations *first, split_rotations *split) {
+  const int rc = passes(pairs, re, im, n, direction, first, split);
+  if (rc == kOk) fft_pow2_reorder(re, im, n);
+  return rc;
 }
 
 }  // namespace
@@ -1254,7 +1307,7 @@ int fft_factor(int n, int32_t factors[33], int32_t *kt) {
 }
 
 int fft_pow2(double *re, double *im, int n, int direction) {
-  return fft_pow2_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
+  return ordered(nullptr, re, im, n, direction, nullptr, nullptr);
 }
 
 void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int room) {
@@ -1283,15 +1336,12 @@ bool fft_first_rotations_step(void *state) {
   return true;
 }
 
-int fft_pow2_beside(double *re, double *im, int n, int direction, fft_side_chain side) {
-  return fft_pow2_given(re, im, n, direction, nullptr, side);
+int fft_pow2_beside(double *re, double *im, int n, int direction, split_rotations *split) {
+  return ordered(nullptr, re, im, n, direction, nullptr, split);
 }
 
-int fft_pow2_given(double *re, double *im, int n, int direction, fft_first_rotations *first,
-                   fft_side_chain side) {
-  const int rc = fft_pow2_unordered(re, im, n, direction, first, side);
-  if (rc == kOk) fft_pow2_reorder(re, im, n);
-  return rc;
+int fft_pow2_given(double *re, double *im, int n, int direction, fft_first_rotations *first) {
+  return ordered(nullptr, re, im, n, direction, first, nullptr);
 }
 
 void fft_pow2_reorder(double *re, double *im, int n) {
@@ -1308,14 +1358,11 @@ void fft_pow2_reorder_to_pairs(const double *re, const double *im, int n, double
   if (n >= 2 && count > 0) digit_reversal_to_pairs(re, im, n, factors, count, pairs);
 }
 
-int fft_pow2_unordered(double *re, double *im, int n, int direction, fft_first_rotations *first,
-                       fft_side_chain side) {
-  return passes(nullptr, re, im, n, direction, first, side);
+int fft_pow2_unordered(double *re, double *im, int n, int direction, fft_first_rotations *first) {
+  return passes(nullptr, re, im, n, direction, first, nullptr);
 }
 
 int fft_pow2_from_pairs(const double *pairs, double *re, double *im, int n, int direction,
-                        fft_side_chain side) {
-  const int rc = passes(pairs, re, im, n, direction, nullptr, side);
-  if (rc == kOk) fft_pow2_reorder(re, im, n);
-  return rc;
+                        split_rotations *split) {
+  return ordered(pairs, re, im, n, direction, nullptr, split);
 }

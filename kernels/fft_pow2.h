@@ -17,37 +17,23 @@
 
 #include <cstdint>
 
+#include "kernels/split_rotations.h"
+
 // Entries of the reordering's span table: 2^30 factors into 16 passes, and
 // the table holds one span more than there are factors.
 constexpr int kFftSpanCount = 17;
 
 [[nodiscard]] int fft_pow2(double *re, double *im, int n, int direction);
 
-// A caller's own serial recurrence (one that does not depend on the data,
-// such as the split step's rotations) for fft_pow2_beside to advance while
-// its own recurrences and butterflies run, so that the latencies overlap.
-// step(state) does one step and returns false once there is none left;
-// steps is how many there are in all. The results are the caller's; the
-// transform's are the same bits as fft_pow2's. Steps left over are the
-// caller's to finish.
-struct fft_side_chain {
-  bool (*step)(void *state);
-  void *state;
-  int steps;
-};
-
-// How a loop of one's own advances a side chain: fft_side_steps(side) steps
-// to take (none without a step function), then fft_side_step once per
-// iteration; a step that reports false ends the chain.
-inline int fft_side_steps(const fft_side_chain &side) {
-  return side.step != nullptr ? side.steps : 0;
-}
-inline void fft_side_step(const fft_side_chain &side, int *left) {
-  if (*left > 0) *left = side.step(side.state) ? *left - 1 : 0;
-}
-
+// fft_pow2 with the split step's rotation recurrence (split_rotations.h,
+// begun with split_rotations_begin_table for the real transform of 2n
+// points) advanced in the shadow of the transform's own recurrences and
+// butterflies, so that the latencies overlap; its state stays in registers
+// meanwhile. The rotations go to its table; steps left over are the
+// caller's (real_split_into_rows finishes them). split may be null. Same
+// bits as fft_pow2, and as split_rotations_step for the rotations.
 [[nodiscard]] int fft_pow2_beside(double *re, double *im, int n, int direction,
-                                  fft_side_chain side);
+                                  split_rotations *split);
 
 // fft_pow2_beside of the sequence held as (real, imaginary) pairs: element
 // j at pairs[2j], pairs[2j + 1], 2n doubles that do not overlap re/im. The
@@ -55,7 +41,7 @@ inline void fft_side_step(const fft_side_chain &side, int *left) {
 // first; re/im[0 .. n) receive the transform. Same codes and bits as that
 // copy followed by fft_pow2_beside; on failure re/im are untouched.
 [[nodiscard]] int fft_pow2_from_pairs(const double *pairs, double *re, double *im, int n,
-                                      int direction, fft_side_chain side);
+                                      int direction, split_rotations *split);
 
 // The first pass's rotations, made ahead of the transform. That pass runs a
 // serial recurrence of n/4 steps which otherwise bounds it; a caller with
@@ -84,11 +70,11 @@ void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int
 // there. Usable as an fft_side_chain step.
 bool fft_first_rotations_step(void *r);
 
-// fft_pow2_beside with the first pass's rotations from `first`, begun for
-// the same n (finished here if steps are left; ignored if begun for another
-// length). Same bits as fft_pow2.
+// fft_pow2 with the first pass's rotations from `first`, begun for the same
+// n (finished here if steps are left; ignored if begun for another length).
+// Same bits as fft_pow2.
 [[nodiscard]] int fft_pow2_given(double *re, double *im, int n, int direction,
-                                 fft_first_rotations *first, fft_side_chain side);
+                                 fft_first_rotations *first);
 
 // fft_pow2_given in two parts: the passes, which leave frequency k at the
 // position of k with its digits reversed (the factor list's digits), and
@@ -97,7 +83,7 @@ bool fft_first_rotations_step(void *r);
 // can skip their reordering and leave it to the product. Same codes and
 // bits; fft_pow2_reorder does nothing for a length fft_pow2 refuses.
 [[nodiscard]] int fft_pow2_unordered(double *re, double *im, int n, int direction,
-                                     fft_first_rotations *first, fft_side_chain side);
+                                     fft_first_rotations *first);
 void fft_pow2_reorder(double *re, double *im, int n);
 // fft_pow2_reorder out of place, into (real, imaginary) pairs: frequency k
 // to pairs[2k], pairs[2k + 1] (2n doubles, not overlapping re/im, which are

@@ -11,42 +11,14 @@
 // mirror; (c, s) the rotation of index j; v, w the step versine 2 sin^2(theta)
 // and step sine sin(2 theta) with theta = pi/(2n); P, Q the rotated odd part.
 //
-// The rotation recurrence is grouped differently from the one in fft_pow2 on
-// purpose; each keeps its own order of operations.
+// The rotation recurrence and its step are in split_rotations.h.
 #include "kernels/real_split_merge.h"
-#include "numeric/constants.h"
 #include "numeric/vectors.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdint>
 
 namespace {
-
-// Step versine and step sine of the sweep: theta = pi/(2n), v = 2 sin^2
-// theta, w = sin(2 theta).
-struct split_steps {
-  double v, w;
-};
-
-split_steps steps_for(int n) {
-  const double dn = static_cast<double>(n);
-  const double theta = kPi / (dn + dn);
-  const double g = std::sin(theta);
-  split_steps st;
-  st.v = g * g + g * g;
-  st.w = std::sin(theta + theta);
-  return st;
-}
-
-// The rotation step, grouped as the sweep has always grouped it.
-[[gnu::always_inline]] inline void turn(double *c, double *s, double v, double w) {
-  const double cp = (*c - w * *s) - v * *c;
-  const double sp = (w * *c - v * *s) + *s;
-  const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
-  *c = cp * r;
-  *s = sp * r;
-}
 
 // The values of one index pair of the sweep: j and its mirror k = N - j
 // hold (a, b) and (a2, b2), rotation (c, s). V is double, or a vector of
@@ -90,7 +62,7 @@ template <class Read>
                                          fft_side_chain side, Read read) {
   const int stride = direction < 0 ? -direction : direction;
   const int N = n * stride;
-  const split_steps st = steps_for(n);
+  const split_steps st = split_steps_for(n);
   const double v = st.v;
   double w = st.w;
   double c = 1.0, s = 0.0;
@@ -105,7 +77,7 @@ template <class Read>
     read(j, &a, &b);
     read(k, &a2, &b2);
     store_pair(re, im, j, k, split_of<double>(a, b, a2, b2, c, s));
-    turn(&c, &s, v, w);
+    split_turn(&c, &s, v, w);
     fft_side_step(side, &left);
   }
 }
@@ -204,43 +176,6 @@ void real_merge_from_rows(const double *rows, double *re, double *im, int n,
   });
 }
 
-void split_rotations_begin(split_rotations *r, int n, int direction) {
-  const split_steps st = steps_for(n);
-  r->steps = (n + 2) / 2;
-  r->stride = (r->steps + kSplitCheckpoints - 1) / kSplitCheckpoints;
-  if (r->stride < 16) r->stride = 16;  // stretches long enough to be worth a restart
-  r->done = 0;
-  r->checks = 0;
-  r->next_check = 0;
-  r->c = direction > 0 ? 1.0 : -1.0;
-  r->s = 0.0;
-  r->v = st.v;
-  r->w = direction > 0 ? st.w : -st.w;
-  r->table = nullptr;
-}
-
-void split_rotations_begin_table(split_rotations *r, int n, double *table) {
-  split_rotations_begin(r, n, +1);
-  r->table = table;
-}
-
-bool split_rotations_step(void *state) {
-  split_rotations *r = static_cast<split_rotations *>(state);
-  if (r->done >= r->steps) return false;
-  if (r->table != nullptr) {
-    r->table[2 * r->done] = r->c;
-    r->table[2 * r->done + 1] = r->s;
-  } else if (r->done == r->next_check) {
-    r->check_c[r->checks] = r->c;
-    r->check_s[r->checks] = r->s;
-    r->checks = r->checks + 1;
-    r->next_check = r->next_check + r->stride;
-  }
-  turn(&r->c, &r->s, r->v, r->w);
-  r->done = r->done + 1;
-  return true;
-}
-
 void real_split_merge_ahead(double *re, double *im, int n, int direction, split_rotations *r) {
   while (split_rotations_step(r)) {
   }
@@ -268,7 +203,7 @@ void real_split_merge_ahead(double *re, double *im, int n, int direction, split_
         if (l == kSide - 1 && i >= end) break;  // the last stretch may be short
         const int j = (q + l) * K + i;
         split_pair(re, im, j, N - j, c[l], s[l]);
-        turn(&c[l], &s[l], r->v, r->w);
+        split_turn(&c[l], &s[l], r->v, r->w);
       }
     }
   }
@@ -276,7 +211,7 @@ void real_split_merge_ahead(double *re, double *im, int n, int direction, split_
     double c = r->check_c[q], s = r->check_s[q];
     for (int j = q * K; j < (q + 1) * K && j < r->steps; ++j) {
       split_pair(re, im, j, N - j, c, s);
-      turn(&c, &s, r->v, r->w);
+      split_turn(&c, &s, r->v, r->w);
     }
   }
 }

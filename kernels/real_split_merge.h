@@ -12,7 +12,8 @@
 // caller's. No failure, no heap.
 #pragma once
 
-#include "kernels/fft_pow2.h"  // fft_side_chain
+#include "kernels/side_chain.h"
+#include "kernels/split_rotations.h"
 
 void real_split_merge(double *re, double *im, int n, int direction);
 
@@ -30,41 +31,10 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
 void real_merge_from_rows(const double *rows, double *re, double *im, int n,
                           fft_side_chain side);
 
-// The split's rotation recurrence, run ahead of the split itself. It depends
-// only on n and the direction, so a caller can advance it beside other
-// serial work (fft_pow2_beside) and the two latencies overlap. It keeps a
-// checkpoint of (c, s) every `stride` steps; the split then restarts the
-// recurrence from several checkpoints at once and runs those stretches side
-// by side. Every rotation is still the recurrence's own value.
-constexpr int kSplitCheckpoints = 512;
-
-struct split_rotations {
-  int steps;   // rotations the sweep uses: (n + 2)/2
-  int stride;  // steps between checkpoints
-  int done;    // rotations produced so far (the next one's index)
-  int checks;      // checkpoints kept so far
-  int next_check;  // index of the next rotation to keep
-  double c, s;  // rotation number `done`
-  double v, w;  // step versine and step sine (w negated for the inverse)
-  double check_c[kSplitCheckpoints];  // rotation number q*stride
-  double check_s[kSplitCheckpoints];
-  double *table;  // null, or rotation j at table[2j] (c) and table[2j + 1] (s)
-};
-
-// Starts the recurrence for real_split_merge(re, im, n, direction) with
-// direction +1 or -1 (stride 1), n >= 1.
-void split_rotations_begin(split_rotations *r, int n, int direction);
-// The forward recurrence (direction +1), keeping every rotation in `table`
-// (n + 2 doubles, overwritten: rotation j at table[2j] (c) and table[2j + 1]
-// (s)) instead of checkpoints, for real_split_into_rows, which then only
-// reads them.
-void split_rotations_begin_table(split_rotations *r, int n, double *table);
-// Produces one more rotation; false (and nothing done) once all are there.
-bool split_rotations_step(void *r);
-// real_split_merge(re, im, n, direction) with the rotations of r, which
-// split_rotations_begin (not _table) started with the same n and
-// direction; finishes the recurrence first if needed. Same bits as
-// real_split_merge.
+// real_split_merge(re, im, n, direction) with the rotations of r
+// (split_rotations.h), which split_rotations_begin (not _table) started
+// with the same n and direction; finishes the recurrence first if needed.
+// Same bits as real_split_merge.
 void real_split_merge_ahead(double *re, double *im, int n, int direction, split_rotations *r);
 
 // The forward split of real_split_merge_ahead, its results halved and

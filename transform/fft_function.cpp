@@ -20,9 +20,9 @@ namespace {
 // running beside the transform (measured: the plain order is faster).
 constexpr int kSplitBesideLength = 128;
 
-// Runs a transform of half length `half` (run, handed the side chain) and
-// then the split step, which writes the spectrum's rows. The split's
-// rotations depend only on the length, so they are made beside the
+// Runs a transform of half length `half` (run, handed the split's
+// rotations) and then the split step, which writes the spectrum's rows. The
+// split's rotations depend only on the length, so they are made beside the
 // transform's own serial work, before they are needed, and wait for the
 // split, which then only reads them, in the result (n + 2 doubles, half + 2
 // of them used), each until its row is written. Returns the transform's
@@ -31,7 +31,7 @@ template <class Transform>
 int transform_then_split(const transform_call &s, int half, Transform run) {
   split_rotations rotations;
   split_rotations_begin_table(&rotations, half, s.result);
-  const int rc = run(fft_side_chain{split_rotations_step, &rotations, rotations.steps});
+  const int rc = run(&rotations);
   if (rc == 0) real_split_into_rows(s.re, s.im, half, &rotations, s.result);
   return rc;
 }
@@ -69,8 +69,8 @@ int32_t transform_forward(int n, const transform_call &s) {
       // sequence of half the length, which the longer powers of two read
       // from the argument itself as their first pass runs.
       if (plan.method == kMethodPow2 && half >= kSplitBesideLength) {
-        rc = transform_then_split(s, half, [&](fft_side_chain side) {
-          return fft_pow2_from_pairs(x, s.re, s.im, half, +1, side);
+        rc = transform_then_split(s, half, [&](split_rotations *rotations) {
+          return fft_pow2_from_pairs(x, s.re, s.im, half, +1, rotations);
         });
         split_done = true;
         break;
@@ -83,7 +83,8 @@ int32_t transform_forward(int n, const transform_call &s) {
         // The result (2 np = n + 2 > E/2 doubles) holds the transforms'
         // first-pass rotations, and after the transforms the split's
         // rotations, made beside the last sines and cosines.
-        rc = transform_then_split(s, half, [&](fft_side_chain side) {
+        rc = transform_then_split(s, half, [&](split_rotations *rotations) {
+          const fft_side_chain side{split_rotations_step, rotations, rotations->steps};
           return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side,
                                    s.result, 2 * np);
         });

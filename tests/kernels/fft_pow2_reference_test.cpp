@@ -64,9 +64,7 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
       fft_first_rotations_begin(&first, n, table.data(), room);
       for (int step = 0; step < first.count / 2; ++step) (void)fft_first_rotations_step(&first);
       std::vector<double> given_re = re, given_im = im;
-      ASSERT_EQ(fft_pow2_given(given_re.data(), given_im.data(), n, row.direction, &first,
-                               fft_side_chain{nullptr, nullptr, 0}),
-                0);
+      ASSERT_EQ(fft_pow2_given(given_re.data(), given_im.data(), n, row.direction, &first), 0);
       ASSERT_TRUE(reference::same_bits("given re", given_re.data(), want_re.data(), n, nan_alike))
           << "n = " << n << ", room " << room;
       ASSERT_TRUE(reference::same_bits("given im", given_im.data(), want_im.data(), n, nan_alike))
@@ -74,19 +72,32 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
     }
 
     // The sequence as (re, im) pairs, read by the first pass; the arrays
-    // start with other values, which must all be replaced.
+    // start with other values, which must all be replaced. The split's
+    // rotations for the real transform of 2n points run beside it, as
+    // "FFT" runs them: they must be those of the recurrence stepped alone.
     std::vector<double> pairs(2 * static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
       pairs[2 * j] = re[j];
       pairs[2 * j + 1] = im[j];
     }
     std::vector<double> pair_re(n, 7.0), pair_im(n, -7.0);
+    std::vector<double> beside_table(n + 2, 7.0), alone_table(n + 2, -7.0);
+    static split_rotations beside, alone;  // 8 KB each: not on the test's stack
+    split_rotations_begin_table(&beside, n, beside_table.data());
     ASSERT_EQ(fft_pow2_from_pairs(pairs.data(), pair_re.data(), pair_im.data(), n, row.direction,
-                                  fft_side_chain{nullptr, nullptr, 0}),
+                                  &beside),
               0);
     ASSERT_TRUE(reference::same_bits("pairs re", pair_re.data(), want_re.data(), n, nan_alike))
         << "n = " << n;
     ASSERT_TRUE(reference::same_bits("pairs im", pair_im.data(), want_im.data(), n, nan_alike))
+        << "n = " << n;
+    while (split_rotations_step(&beside)) {
+    }
+    split_rotations_begin_table(&alone, n, alone_table.data());
+    while (split_rotations_step(&alone)) {
+    }
+    ASSERT_TRUE(reference::same_bits("split rotations", beside_table.data(), alone_table.data(),
+                                     n + 2, false))
         << "n = " << n;
   }
 }
@@ -100,9 +111,7 @@ TEST(FftPow2PinTest, TableOfAnotherLengthIsIgnored) {
   const std::vector<double> re = support::random_values(n, 41);
   const std::vector<double> im = support::random_values(n, 42);
   std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
-  ASSERT_EQ(fft_pow2_given(got_re.data(), got_im.data(), n, +1, &first,
-                           fft_side_chain{nullptr, nullptr, 0}),
-            0);
+  ASSERT_EQ(fft_pow2_given(got_re.data(), got_im.data(), n, +1, &first), 0);
   ASSERT_EQ(reference::fft_pow2(want_re.data(), want_im.data(), n, +1), 0);
   EXPECT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, false));
   EXPECT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, false));

@@ -164,8 +164,7 @@ TEST_P(FftRefusalTest, CodeAndArraysUntouched) {
   const std::vector<double> pairs = support::random_values(2 * size, 13);
   for (int direction : {1, -1}) {
     EXPECT_EQ(fft_pow2(re.data(), im.data(), row.n, direction), row.rc);
-    EXPECT_EQ(fft_pow2_from_pairs(pairs.data(), re.data(), im.data(), row.n, direction,
-                                  fft_side_chain{nullptr, nullptr, 0}),
+    EXPECT_EQ(fft_pow2_from_pairs(pairs.data(), re.data(), im.data(), row.n, direction, nullptr),
               row.rc);
     for (size_t i = 0; i < size; ++i) {
       ASSERT_EQ(bits(re[i]), bits(re0[i])) << "re[" << i << "] direction " << direction;

@@ -229,16 +229,17 @@ TEST_P(SplitMergeRefusalTest, ArraysUntouched) {
 INSTANTIATE_TEST_SUITE_P(Rows, SplitMergeRefusalTest, testing::ValuesIn(kRefusalRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The split with its rotations run ahead (alone, partly, or beside the
-// transform in fft_pow2_beside) and restarted from checkpoints must give the
-// very bits of the plain sweep: a stretch started from the wrong checkpoint,
-// a skipped or repeated rotation or a lost middle index shows here.
+// The split with its rotations run ahead (alone, partly, or handed to a
+// transform, which leaves a recurrence without a table to its caller) and
+// restarted from checkpoints must give the very bits of the plain sweep: a
+// stretch started from the wrong checkpoint, a skipped or repeated rotation
+// or a lost middle index shows here.
 struct AheadRow {
   const char *name;
   int n;
   int direction;
   int steps_before;  // rotations taken ahead before the split is called
-  bool beside_fft;   // the rotations run beside fft_pow2_beside(n) first
+  bool beside_fft;   // the rotations are handed to fft_pow2_beside(n) first
   const char *why;
 };
 
@@ -249,8 +250,7 @@ const AheadRow kAheadRows[] = {
     {"n64_inverse", 64, -1, 0, false, "even n: the middle index is its own mirror"},
     {"n1000_forward", 1000, 1, 400, false, "several stretches side by side, one short"},
     {"n4097_inverse", 4097, -1, 4096, false, "checkpoints further apart than the minimum"},
-    {"n512_beside", 512, 1, 0, true, "the rotations advanced inside the transform"},
-    {"n65536_beside", 65536, 1, 0, true, "beside a transform with a sweep pass"},
+    {"n512_handed_to_a_transform", 512, 1, 0, true, "checkpoints: the transform leaves them"},
 };
 
 class SplitAheadTest : public testing::TestWithParam<AheadRow> {};
@@ -264,8 +264,7 @@ testing::AssertionResult transformed_with_rotations_beside(std::vector<double> &
                                                            std::vector<double> &im2, int n,
                                                            int direction, split_rotations *r) {
   if (fft_pow2(re.data(), im.data(), n, direction) != 0 ||
-      fft_pow2_beside(re2.data(), im2.data(), n, direction,
-                      fft_side_chain{split_rotations_step, r, r->steps}) != 0)
+      fft_pow2_beside(re2.data(), im2.data(), n, direction, r) != 0)
     return testing::AssertionFailure() << "a transform of " << n << " refused";
   const size_t len = static_cast<size_t>(n);
   if (support::first_bit_difference(re.data(), re2.data(), len) != len ||

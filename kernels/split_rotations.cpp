@@ -1,0 +1,52 @@
+// The split step's rotation recurrence. Contract in split_rotations.h.
+#include "kernels/split_rotations.h"
+#include "numeric/constants.h"
+
+#include <cmath>
+
+split_steps split_steps_for(int n) {
+  const double dn = static_cast<double>(n);
+  const double theta = kPi / (dn + dn);
+  const double g = std::sin(theta);
+  split_steps st;
+  st.v = g * g + g * g;
+  st.w = std::sin(theta + theta);
+  return st;
+}
+
+void split_rotations_begin(split_rotations *r, int n, int direction) {
+  const split_steps st = split_steps_for(n);
+  r->steps = (n + 2) / 2;
+  r->stride = (r->steps + kSplitCheckpoints - 1) / kSplitCheckpoints;
+  if (r->stride < 16) r->stride = 16;  // stretches long enough to be worth a restart
+  r->done = 0;
+  r->checks = 0;
+  r->next_check = 0;
+  r->c = direction > 0 ? 1.0 : -1.0;
+  r->s = 0.0;
+  r->v = st.v;
+  r->w = direction > 0 ? st.w : -st.w;
+  r->table = nullptr;
+}
+
+void split_rotations_begin_table(split_rotations *r, int n, double *table) {
+  split_rotations_begin(r, n, +1);
+  r->table = table;
+}
+
+bool split_rotations_step(void *state) {
+  split_rotations *r = static_cast<split_rotations *>(state);
+  if (r->done >= r->steps) return false;
+  if (r->table != nullptr) {
+    r->table[2 * r->done] = r->c;
+    r->table[2 * r->done + 1] = r->s;
+  } else if (r->done == r->next_check) {
+    r->check_c[r->checks] = r->c;
+    r->check_s[r->checks] = r->s;
+    r->checks = r->checks + 1;
+    r->next_check = r->next_check + r->stride;
+  }
+  split_turn(&r->c, &r->s, r->v, r->w);
+  r->done = r->done + 1;
+  return true;
+}

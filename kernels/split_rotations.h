@@ -1,0 +1,56 @@
+// The split step's rotation recurrence (see real_split_merge.h): the
+// rotation of index j is exp(i*pi*j/n), made from the one before by a step
+// of angle theta = pi/(2n) (twice that per index: the step values below are
+// for 2 theta) and pulled back onto the unit circle. It depends only on n and
+// the direction, so a caller can run it ahead, beside other serial work, and
+// the split then only reads its results.
+#pragma once
+
+// Step versine v = 2 sin^2 theta and step sine w = sin(2 theta) of the
+// split's sweep over n index pairs, theta = pi/(2n).
+struct split_steps {
+  double v, w;
+};
+split_steps split_steps_for(int n);
+
+// The rotation step, grouped as the sweep has always grouped it (the one in
+// fft_pow2 is grouped differently on purpose; each keeps its own order).
+[[gnu::always_inline]] inline void split_turn(double *c, double *s, double v, double w) {
+  const double cp = (*c - w * *s) - v * *c;
+  const double sp = (w * *c - v * *s) + *s;
+  const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
+  *c = cp * r;
+  *s = sp * r;
+}
+
+// The recurrence run ahead of the split. It keeps a checkpoint of (c, s)
+// every `stride` steps; the split then restarts the recurrence from several
+// checkpoints at once and runs those stretches side by side. Or it keeps
+// every rotation in a table, which the split only reads. Either way every
+// rotation is the recurrence's own value.
+constexpr int kSplitCheckpoints = 512;
+
+struct split_rotations {
+  int steps;   // rotations the sweep uses: (n + 2)/2
+  int stride;  // steps between checkpoints
+  int done;    // rotations produced so far (the next one's index)
+  int checks;      // checkpoints kept so far
+  int next_check;  // index of the next rotation to keep
+  double c, s;  // rotation number `done`
+  double v, w;  // step versine and step sine (w negated for the inverse)
+  double check_c[kSplitCheckpoints];  // rotation number q*stride
+  double check_s[kSplitCheckpoints];
+  double *table;  // null, or rotation j at table[2j] (c) and table[2j + 1] (s)
+};
+
+// Starts the recurrence for real_split_merge(re, im, n, direction) with
+// direction +1 or -1 (stride 1), n >= 1.
+void split_rotations_begin(split_rotations *r, int n, int direction);
+// The forward recurrence (direction +1), keeping every rotation in `table`
+// (n + 2 doubles, overwritten: rotation j at table[2j] (c) and table[2j + 1]
+// (s)) instead of checkpoints, for real_split_into_rows, which then only
+// reads them.
+void split_rotations_begin_table(split_rotations *r, int n, double *table);
+// Produces one more rotation; false (and nothing done) once all are there.
+// Usable as an fft_side_chain step.
+bool split_rotations_step(void *r);
