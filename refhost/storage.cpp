@@ -42,6 +42,13 @@ void free_storage(Storage &storage) {
   storage = Storage{};
 }
 
+// A block's address as the fault messages print it.
+std::string address_of(const void *block) {
+  char address[32];
+  std::snprintf(address, sizeof address, "%p", block);
+  return address;
+}
+
 }  // namespace
 
 bool stale_access_traps() {
@@ -142,8 +149,6 @@ void *allocate_scratch(HostState &state, int64_t bytes) {
 }
 
 bool release_scratch(HostState &state, void *block, std::string *why) {
-  char address[32];
-  std::snprintf(address, sizeof address, "%p", block);
   if (block == nullptr) {
     *why = "unknown block: host_free was given a null block";
     return false;
@@ -164,11 +169,11 @@ bool release_scratch(HostState &state, void *block, std::string *why) {
   }
   for (const Block &grave : state.graves) {
     if (grave.data == block && std::strcmp(grave.what, "released scratch") == 0) {
-      *why = std::string("double free: host_free of ") + address + ", already released";
+      *why = "double free: host_free of " + address_of(block) + ", already released";
       return false;
     }
   }
-  *why = std::string("unknown block: host_free of ") + address + ", which host_alloc did not hand out";
+  *why = "unknown block: host_free of " + address_of(block) + ", which host_alloc did not hand out";
   return false;
 }
 
