@@ -127,16 +127,15 @@ void serial_rotation_recurrence(benchmark::State &state) {
   bench::report(state, n);
 }
 
-// real_split_merge over L = n/2: L/2 + 1 steps of its own recurrence, run
-// by the kernel's own stepper (the chain the forward split runs beside the
-// transform).
+// real_split_merge over L = n/2: L/2 + 1 steps of its own recurrence, its
+// rotation in registers from step to step as the kernels run it (the chain
+// the forward split runs beside the transform).
 void serial_split_recurrence(benchmark::State &state) {
   const int64_t n = state.range(0);
   split_rotations rotations;
   for (auto _ : state) {
     split_rotations_begin(&rotations, static_cast<int>(n / 2), +1);
-    while (split_rotations_step(&rotations)) {
-    }
+    split_rotations_finish(&rotations);
     benchmark::DoNotOptimize(rotations.c);
     benchmark::DoNotOptimize(rotations.s);
   }

@@ -177,8 +177,7 @@ void real_merge_from_rows(const double *rows, double *re, double *im, int n,
 }
 
 void real_split_merge_ahead(double *re, double *im, int n, int direction, split_rotations *r) {
-  while (split_rotations_step(r)) {
-  }
+  split_rotations_finish(r);
   const int N = n;
   if (direction > 0) {
     re[N] = re[0];
@@ -218,8 +217,7 @@ void real_split_merge_ahead(double *re, double *im, int n, int direction, split_
 
 void real_split_into_rows(const double *re, const double *im, int n, split_rotations *r,
                           double *rows) {
-  while (split_rotations_step(r)) {
-  }
+  split_rotations_finish(r);
   if (cpu_has_avx2())
     split_rows_avx2(re, im, n, r->table, r->steps, rows);
   else

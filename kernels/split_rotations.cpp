@@ -50,3 +50,22 @@ bool split_rotations_step(void *state) {
   r->done = r->done + 1;
   return true;
 }
+
+void split_rotations_finish(split_rotations *r) {
+  double c = r->c, s = r->s;
+  const double v = r->v, w = r->w;
+  for (; r->done < r->steps; ++r->done) {
+    if (r->table != nullptr) {
+      r->table[2 * r->done] = c;
+      r->table[2 * r->done + 1] = s;
+    } else if (r->done == r->next_check) {
+      r->check_c[r->checks] = c;
+      r->check_s[r->checks] = s;
+      r->checks = r->checks + 1;
+      r->next_check = r->next_check + r->stride;
+    }
+    split_turn(&c, &s, v, w);
+  }
+  r->c = c;
+  r->s = s;
+}

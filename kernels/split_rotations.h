@@ -54,3 +54,6 @@ void split_rotations_begin_table(split_rotations *r, int n, double *table);
 // Produces one more rotation; false (and nothing done) once all are there.
 // Usable as an fft_side_chain step.
 bool split_rotations_step(void *r);
+// The steps still left, as split_rotations_step takes them, the rotation
+// held in registers from step to step instead of going through r.
+void split_rotations_finish(split_rotations *r);
