@@ -21,9 +21,9 @@
 // Work order. What is fixed is each butterfly's arithmetic and the rotation
 // values it uses; the order in which butterflies run is free as long as each
 // one reads what the previous pass left at its positions. So:
-//  - Rotation values come from one serial recurrence per pass (rotate()).
-//    They are written to tables, each value exactly as the recurrence makes
-//    it, and read back; the recurrences of the later passes are advanced in
+//  - Rotation values come from one serial recurrence per pass (fft_rotate()
+//    in first_rotations.h). They are written to tables, each value exactly
+//    as the recurrence makes it, and read back; the recurrences of the later passes are advanced in
 //    the same loop as the first one's, so their latencies overlap; so are
 //    the first rotations of pass 1 when it sweeps the whole array (it has a
 //    recurrence step per vector of butterflies, which would bound it). Pass 0's
@@ -107,17 +107,6 @@ bool append_factor(int32_t factors[kMaxFactors], int *count, int32_t f) {
   return true;
 }
 
-// Rotation step shared by both passes: turn (c, s) by the pass's step angle,
-// then pull it back onto the unit circle with r ~ 1/sqrt(c'^2 + s'^2), so the
-// magnitude error does not build up along the recurrence.
-inline void rotate(double *c, double *s, double v, double w) {
-  const double cp = (*c - *c * v) - *s * w;
-  const double sp = (*s - *s * v) + *c * w;
-  const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
-  *c = cp * r;
-  *s = sp * r;
-}
-
 // ---- rotation tables --------------------------------------------------------
 //
 // Radix-4 pass, S = L/4 offsets: six arrays of S doubles, c1 s1 c2 s2 c3 s3.
@@ -158,7 +147,7 @@ template <class V>
   t[4 * row + i] = r->c3;
   t[5 * row + i] = r->s3;
   const bool zero = r->s1 == 0.0;
-  rotate(&r->c1, &r->s1, r->v, r->w);
+  fft_rotate(&r->c1, &r->s1, r->v, r->w);
   rotation_powers(r->c1, r->s1, &r->c2, &r->s2, &r->c3, &r->s3);
   return zero;
 }
@@ -205,7 +194,7 @@ void chain_start(chain *ch, int factor, int offsets, double v, double w, double 
   } else if (ch->factor == 4) {
     ch->table[m] = ch->r.c1;
     ch->table[S + m] = ch->r.s1;
-    rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
+    fft_rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
   } else {
     double *t = ch->table;
     t[m] = ch->r.c1;
@@ -216,7 +205,7 @@ void chain_start(chain *ch, int factor, int offsets, double v, double w, double 
       t[S - m] = -ch->r.c1;
       t[S + S - m] = ch->r.s1;
     }
-    rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
+    fft_rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
   }
   ch->next = m + 1;
 }
@@ -946,7 +935,7 @@ template <bool Forward, class V>
         mir[hi - m] = -c1;
         mir[B + hi - m] = s1;
       }
-      rotate(&c1, &s1, v, w);
+      fft_rotate(&c1, &s1, v, w);
       side_step(side);
     }
     radix2_columns<V>(re, im, 0, n, L, m0, count, fwd, B, side);
@@ -1143,7 +1132,7 @@ void short_passes(double *re, double *im, int n, const pass_plan &plan, side_wor
       double t[6] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};  // c1 s1 c2 s2 c3 s3 of offset m
       for (int m = 0; m < S; ++m) {
         for (int g = m; g < n; g += L) butterfly4<Forward, true, double>(re, im, g, S, t, 1, 0);
-        rotate(&t[0], &t[1], v, w);
+        fft_rotate(&t[0], &t[1], v, w);
         t[2] = t[0] * t[0] - t[1] * t[1];
         t[3] = (t[0] + t[0]) * t[1];
         t[4] = t[2] * t[0] - t[3] * t[1];
@@ -1162,7 +1151,7 @@ void short_passes(double *re, double *im, int n, const pass_plan &plan, side_wor
           const double u[2] = {-c1, s1};
           for (int g = S - m; g < n; g += L) butterfly2<false, double>(re, im, g, S, u, 1, 0, S - m);
         }
-        rotate(&c1, &s1, v, w);
+        fft_rotate(&c1, &s1, v, w);
         side_step(side);
       }
     }
@@ -1327,13 +1316,7 @@ void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int
 }
 
 bool fft_first_rotations_step(void *state) {
-  fft_first_rotations *r = static_cast<fft_first_rotations *>(state);
-  if (r->next >= r->count) return false;
-  r->table[r->next] = r->c;
-  r->table[r->count + r->next] = r->s;
-  rotate(&r->c, &r->s, r->v, r->w);
-  r->next = r->next + 1;
-  return true;
+  return fft_first_rotations_advance(static_cast<fft_first_rotations *>(state));
 }
 
 int fft_pow2_beside(double *re, double *im, int n, int direction, split_rotations *split) {

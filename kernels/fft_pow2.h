@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "kernels/first_rotations.h"
 #include "kernels/split_rotations.h"
 
 // Entries of the reordering's span table: 2^30 factors into 16 passes, and
@@ -42,33 +43,6 @@ constexpr int kFftSpanCount = 17;
 // copy followed by fft_pow2_beside; on failure re/im are untouched.
 [[nodiscard]] int fft_pow2_from_pairs(const double *pairs, double *re, double *im, int n,
                                       int direction, split_rotations *split);
-
-// The first pass's rotations, made ahead of the transform. That pass runs a
-// serial recurrence of n/4 steps which otherwise bounds it; a caller with
-// serial work of its own (a loop of library calls, another recurrence)
-// advances this one beside it, a step at a time, and hands the table to
-// fft_pow2_given, whose first pass then only reads it for the offsets the
-// table holds and goes on from there with the recurrence. Several
-// transforms of one length, either direction, can share one table: the
-// values of direction -1 are exactly the conjugates of those of +1.
-// A table of `room` doubles holds count = min(n/4, room/2 rounded down to a
-// multiple of 4) offsets: c of offset m at table[m], s at table[count + m],
-// direction +1. Lengths that the transform runs without such a pass (below
-// its vector code, or not a power of two) take no table: count is 0 and
-// step() has nothing to do.
-struct fft_first_rotations {
-  int n;       // the transform length the table is for
-  int count;   // offsets in the table
-  int next;    // the next offset to write
-  double v, w;  // step versine and step sine of the first pass, direction +1
-  double c, s;  // rotation of offset `next`
-  double *table;
-};
-
-void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int room);
-// One more rotation into the table; false (and nothing done) once all are
-// there. Usable as an fft_side_chain step.
-bool fft_first_rotations_step(void *r);
 
 // fft_pow2 with the first pass's rotations from `first`, begun for the same
 // n (finished here if steps are left; ignored if begun for another length).

@@ -56,10 +56,11 @@ template <class V>
 
 // The sweep of real_split_merge_beside, direction != 0 and not INT_MIN:
 // read(p, &a, &b) gives the values at position p (the arrays' own, or a
-// caller's copy), and the pair's results go to the arrays.
-template <class Read>
-[[gnu::always_inline]] inline void sweep(double *re, double *im, int n, int direction,
-                                         fft_side_chain side, Read read) {
+// caller's copy), and the pair's results go to the arrays; side() advances
+// the caller's recurrence by a step after each pair.
+template <class Read, class Side>
+[[gnu::always_inline]] inline void sweep(double *re, double *im, int n, int direction, Read read,
+                                         Side side) {
   const int stride = direction < 0 ? -direction : direction;
   const int N = n * stride;
   const split_steps st = split_steps_for(n);
@@ -70,7 +71,6 @@ template <class Read>
     c = -1.0;
     w = -w;  // the merge turns backwards
   }
-  int left = fft_side_steps(side);
   for (int j = 0; j < (N + 2) / 2; j += stride) {
     const int k = N - j;
     double a, b, a2, b2;
@@ -78,7 +78,7 @@ template <class Read>
     read(k, &a2, &b2);
     store_pair(re, im, j, k, split_of<double>(a, b, a2, b2, c, s));
     split_turn(&c, &s, v, w);
-    fft_side_step(side, &left);
+    side();
   }
 }
 
@@ -161,19 +161,31 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
     re[N] = re[0];
     im[N] = im[0];
   }
-  sweep(re, im, n, direction, side, [&](int p, double *a, double *b) {
-    *a = re[p];
-    *b = im[p];
-  });
+  int left = fft_side_steps(side);
+  sweep(
+      re, im, n, direction,
+      [&](int p, double *a, double *b) {
+        *a = re[p];
+        *b = im[p];
+      },
+      [&] { fft_side_step(side, &left); });
 }
 
 void real_merge_from_rows(const double *rows, double *re, double *im, int n,
-                          fft_side_chain side) {
+                          fft_first_rotations *first) {
   if (n < 1) return;
-  sweep(re, im, n, -1, side, [&](int p, double *a, double *b) {
-    *a = rows[2 * p];
-    *b = rows[2 * p + 1];
-  });
+  // A local copy, so that its rotation stays in registers; put back after.
+  // Without one, a record with no offsets: the step does nothing.
+  fft_first_rotations local{};
+  if (first != nullptr) local = *first;
+  sweep(
+      re, im, n, -1,
+      [&](int p, double *a, double *b) {
+        *a = rows[2 * p];
+        *b = rows[2 * p + 1];
+      },
+      [&] { (void)fft_first_rotations_advance(&local); });
+  if (first != nullptr) *first = local;
 }
 
 void real_split_merge_ahead(double *re, double *im, int n, int direction, split_rotations *r) {

@@ -12,6 +12,7 @@
 // caller's. No failure, no heap.
 #pragma once
 
+#include "kernels/first_rotations.h"
 #include "kernels/side_chain.h"
 #include "kernels/split_rotations.h"
 
@@ -24,12 +25,15 @@ void real_split_merge(double *re, double *im, int n, int direction);
 void real_split_merge_beside(double *re, double *im, int n, int direction,
                              fft_side_chain side);
 
-// real_split_merge_beside inverse (stride 1) of the spectrum held as rows:
-// X[k] at rows[2k], rows[2k + 1], k = 0 .. n, which are only read (they may
-// not overlap re/im); 2*Z[j] goes to re/im[j] as there. Same bits as
-// copying the rows into re/im first.
+// The inverse sweep (stride 1) of the spectrum held as rows: X[k] at
+// rows[2k], rows[2k + 1], k = 0 .. n, which are only read (they may not
+// overlap re/im); 2*Z[j] goes to re/im[j] as real_split_merge leaves it.
+// Same bits as copying the rows into re/im first. The first-pass rotations
+// of the transform that follows (first, or null) take a step per index pair
+// beside the sweep's own recurrence, their rotation in registers meanwhile;
+// steps left over are the caller's.
 void real_merge_from_rows(const double *rows, double *re, double *im, int n,
-                          fft_side_chain side);
+                          fft_first_rotations *first);
 
 // real_split_merge(re, im, n, direction) with the rotations of r
 // (split_rotations.h), which split_rotations_begin (not _table) started

@@ -55,8 +55,7 @@ void arrays_from_rows(const transform_call &s, int np) {
 int inverse_pow2(const transform_call &s, int half, double *y, int n) {
   fft_first_rotations first;
   fft_first_rotations_begin(&first, half, y, n);
-  real_merge_from_rows(s.argument, s.re, s.im, half,
-                       fft_side_chain{fft_first_rotations_step, &first, first.count});
+  real_merge_from_rows(s.argument, s.re, s.im, half, &first);
   const int rc = fft_pow2_unordered(s.re, s.im, half, -1, &first);
   // The reordering writes y itself: the transform's value j to y[2j], y[2j + 1].
   if (rc == 0) fft_pow2_reorder_to_pairs(s.re, s.im, half, y);

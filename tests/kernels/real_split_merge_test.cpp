@@ -346,20 +346,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, SplitIntoRowsTest, testing::ValuesIn(kRowsRows),
 
 // The sweep with a caller's recurrence beside it: the same bits as the plain
 // sweep, and the caller's steps taken one per index pair until either runs
-// out (the rest are the caller's); for the merge, also when it reads rows.
+// out (the rest are the caller's). For the merge, also when it reads rows,
+// with a transform's first-pass rotations beside it: their table as
+// fft_first_rotations_step makes it, step for step.
 struct BesideRow {
   const char *name;
   int n;
   int direction;
-  int side_steps;  // steps the caller's recurrence has
+  int side_steps;    // steps the caller's recurrence has
+  int first_length;  // the merge from rows: the transform whose rotations run beside it
 };
 
 const BesideRow kBesideRows[] = {
-    {"n1_inverse_more_steps_than_pairs", 1, -1, 5},
-    {"n64_inverse_fewer_steps", 64, -1, 16},
-    {"n17_inverse_odd", 17, -1, 9},
-    {"n1000_forward_no_steps", 1000, 1, 0},
-    {"n4096_inverse_as_ifft_runs_it", 4096, -1, 1024},
+    {"n1_inverse_more_steps_than_pairs", 1, -1, 5, 256},
+    {"n64_inverse_fewer_steps", 64, -1, 16, 4096},
+    {"n17_inverse_odd", 17, -1, 9, 128},
+    {"n1000_forward_no_steps", 1000, 1, 0, 0},
+    {"n4096_inverse_as_ifft_runs_it", 4096, -1, 1024, 4096},
 };
 
 class SplitBesideTest : public testing::TestWithParam<BesideRow> {};
@@ -387,12 +390,25 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   // from the wrong place (the mirror, the middle index, index n) shows here.
   if (row.direction > 0) return;
   std::vector<double> re3(len, 5.0), im3(len, 5.0);
-  support::StepCounter rows_counter;
-  real_merge_from_rows(rows.data(), re3.data(), im3.data(), row.n,
-                       fft_side_chain{support::count_step, &rows_counter, row.side_steps});
+  const size_t room = static_cast<size_t>(row.first_length);
+  std::vector<double> beside_table(room, 7.0), alone_table(room, 7.0);
+  fft_first_rotations beside, alone;
+  fft_first_rotations_begin(&beside, row.first_length, beside_table.data(), row.first_length);
+  fft_first_rotations_begin(&alone, row.first_length, alone_table.data(), row.first_length);
+  real_merge_from_rows(rows.data(), re3.data(), im3.data(), row.n, &beside);
   EXPECT_EQ(support::first_bit_difference(re.data(), re3.data(), len), len);
   EXPECT_EQ(support::first_bit_difference(im.data(), im3.data(), len), len);
-  EXPECT_EQ(rows_counter.taken, counter.taken);
+  EXPECT_EQ(beside.next, beside.count < pairs ? beside.count : pairs);
+  for (int k = 0; k < beside.next; ++k) (void)fft_first_rotations_step(&alone);
+  EXPECT_EQ(support::first_bit_difference(beside_table.data(), alone_table.data(), room), room);
+  EXPECT_EQ(support::bits(beside.c), support::bits(alone.c));
+  EXPECT_EQ(support::bits(beside.s), support::bits(alone.s));
+
+  // Without rotations beside it, the same bits.
+  std::vector<double> re4(len, 5.0), im4(len, 5.0);
+  real_merge_from_rows(rows.data(), re4.data(), im4.data(), row.n, nullptr);
+  EXPECT_EQ(support::first_bit_difference(re.data(), re4.data(), len), len);
+  EXPECT_EQ(support::first_bit_difference(im.data(), im4.data(), len), len);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SplitBesideTest, testing::ValuesIn(kBesideRows),
