@@ -227,22 +227,27 @@ void chains_run(chain *chains, int count) {
 
 // The split's recurrence run beside ours (fft_pow2_beside); empty for
 // fft_pow2. Its state is copied here from the caller's split_rotations and
-// back at the end: held in a local record that run_passes_* keep whole in
-// registers, a step costs the recurrence's own latency (about 9.8 ns),
-// while one whose rotation goes through memory to the next step costs 12.
+// back at the end, and run_passes_* work on a local copy, which the
+// compiler can keep in registers: a step then costs the recurrence's own
+// latency (about 9.8 ns), while one whose rotation goes through memory to
+// the next step costs 12. In the passes on short groups the butterflies
+// need every vector register and the rotation waits on the stack between
+// ticks; where the steps are dense, a tick takes two (pair), so that half
+// of them read the rotation straight from the step before.
 struct side_work {
   double c, s;    // the rotation of index `done`
   double v, w;    // the recurrence's step versine and step sine
   double *table;  // rotation j at table[2j], table[2j + 1]
   int done;       // rotations made so far
   int left;       // steps not yet taken
-  int every;      // inside the butterfly loops: one step per `every` vectors
-  int countdown;  // vectors until the next step there
+  int every;      // inside the butterfly loops: one tick per `every` vectors
+  int countdown;  // vectors until the next tick there
+  bool pair;      // a tick takes two steps
 };
 
 // The split's state as the side work of a transform, or none for null.
 side_work side_work_from(const split_rotations *split) {
-  side_work side{1.0, 0.0, 0.0, 0.0, nullptr, 0, 0, 1 << 30, 1 << 30};
+  side_work side{1.0, 0.0, 0.0, 0.0, nullptr, 0, 0, 1 << 30, 1 << 30, false};
   // A recurrence that keeps checkpoints instead of a table is the caller's alone.
   if (split == nullptr || split->table == nullptr) return side;
   side.c = split->c;
@@ -280,6 +285,7 @@ void side_work_to(const side_work &side, split_rotations *split) {
 [[gnu::always_inline]] inline void side_tick(side_work *side) {
   if (side->left > 0 && --side->countdown <= 0) {
     side_step(side);
+    if (side->pair) side_step(side);
     side->countdown = side->every;
   }
 }
@@ -1069,11 +1075,14 @@ template <bool Forward, class V>
   int group = plan.length[local];
   while (group < kLocalLength && group < n) group += group;
   // The split's steps still left are spread evenly over the vectors of
-  // butterflies below (about n / (f W) per pass).
+  // butterflies below (about n / (f W) per pass), in pairs where there are
+  // more than half as many steps as vectors.
   if (side->left > 0) {
     int vectors = 0;
     for (int p = local; p < plan.count; ++p) vectors += n / (plan.factor[p] * kLanes<V>);
-    side->every = vectors / side->left > 1 ? vectors / side->left : 1;
+    side->pair = 2 * side->left > vectors;
+    const int per_tick = side->pair ? 2 : 1;
+    side->every = per_tick * vectors / side->left > 1 ? per_tick * vectors / side->left : 1;
     side->countdown = side->every;
   }
   // The last two passes (groups of 16 and of 4) run together.
