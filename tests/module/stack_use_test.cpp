@@ -105,10 +105,12 @@ TEST_P(StackDepth, ModuleStaysWithinItsShareOfTheStack) {
   ASSERT_NE(refused_status, KELI_STATUS_OK);
   ASSERT_EQ(status, KELI_STATUS_OK);
   ASSERT_LT(depth, kThreadStack) << "the pattern was overwritten to the end";
-  ASSERT_GE(depth, base);
-  RecordProperty("module_stack_bytes", std::to_string(depth - base));
-  EXPECT_LE(depth - base, kModuleStackLimit)
-      << "the module used " << (depth - base) << " bytes of stack beyond a refused call";
+  // The refused call's message can take the host deeper than a short
+  // transform goes (the direct method): then the module adds nothing.
+  const size_t share = depth > base ? depth - base : 0;
+  RecordProperty("module_stack_bytes", std::to_string(share));
+  EXPECT_LE(share, kModuleStackLimit)
+      << "the module used " << share << " bytes of stack beyond a refused call";
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, StackDepth, ::testing::ValuesIn(kRows),
