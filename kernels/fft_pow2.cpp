@@ -23,13 +23,14 @@
 // one reads what the previous pass left at its positions. So:
 //  - Rotation values come from one serial recurrence per pass (fft_rotate()
 //    in first_rotations.h). They are written to tables, each value exactly
-//    as the recurrence makes it, and read back; the recurrences of the later passes are advanced in
-//    the same loop as the first one's, so their latencies overlap; so are
-//    the first rotations of pass 1 when it sweeps the whole array (it has a
-//    recurrence step per vector of butterflies, which would bound it). Pass 0's
-//    recurrence bounds the whole transform (n/4 dependent steps, a division
-//    in each): its vector of butterflies runs one table behind it
-//    (first_pass4), so that the butterflies fill the chain's gaps.
+//    as the recurrence makes it, and read back; the recurrences of the later
+//    passes are advanced in the same loop as the first one's, so their
+//    latencies overlap; so are the first rotations of pass 1 when it sweeps
+//    the whole array (it has a recurrence step per vector of butterflies,
+//    which would bound it). Pass 0's recurrence bounds the whole transform
+//    (n/4 dependent steps, a division in each): its vector of butterflies
+//    runs one table behind it (first_pass4), so that the butterflies fill
+//    the chain's gaps.
 //  - A butterfly of offset m only touches positions m + k S inside its
 //    group, so the butterflies of neighbouring offsets are independent and
 //    run W at a time in vector lanes (SSE2, or AVX2 where the CPU has it;
@@ -229,7 +230,7 @@ void chains_run(chain *chains, int count) {
 // fft_pow2. Its state is copied here from the caller's split_rotations and
 // back at the end, and run_passes_* work on a local copy, which the
 // compiler can keep in registers: a step then costs the recurrence's own
-// latency (about 9.8 ns), while one whose rotation goes through memory to
+// latency (about 10 ns), while one whose rotation goes through memory to
 // the next step costs 12. In the passes on short groups the butterflies
 // need every vector register and the rotation waits on the stack between
 // ticks; where the steps are dense, a tick takes two (pair), so that half
