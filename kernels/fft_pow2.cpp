@@ -111,18 +111,22 @@ bool append_factor(int32_t factors[kMaxFactors], int *count, int32_t f) {
 // ---- rotation tables --------------------------------------------------------
 //
 // Radix-4 pass, S = L/4 offsets: six arrays of S doubles, c1 s1 c2 s2 c3 s3.
-// Offset 0 holds (1, 0, 0, 0, 0, 0); offset m holds (c1, s1) after m rotation
-// steps from (1, 0) and the second and third powers formed from them.
+// Offset m holds (c1, s1) after m rotation steps from (1, 0) and the second
+// and third powers formed from them; offset 0, (1, 0, 1, 0, 1, 0), is not
+// multiplied by (a sine of exactly 0 keeps the butterfly's values as they
+// are).
 // Radix-2 pass, S = L/2 offsets: two arrays of S doubles, c and s. Offset m
 // in 1 .. S/2 holds the value after m - 1 steps from (1 - v, w); offset S - m
 // (when S - m > m) holds the same sine and the negated cosine; offset 0 needs
 // no rotation and holds (1, 0), which the butterflies do not use.
 
 // The rotations of a radix-4 pass offset by offset, with the state in
-// registers between the steps.
+// registers between the steps: only the rotation itself, whose powers are
+// formed as it is written, so that the loops that carry the state beside
+// their butterflies keep it in registers.
 struct recurrence4 {
-  double v, w;                    // step versine and step sine of the pass
-  double c1, s1, c2, s2, c3, s3;  // the rotation of the next offset
+  double v, w;    // step versine and step sine of the pass
+  double c1, s1;  // the rotation of the next offset
 };
 
 // The second and third powers of a rotation (c1, s1), formed in this order
@@ -136,20 +140,21 @@ template <class V>
   *s3 = *s2 * c1 + *c2 * s1;
 }
 
-// Writes the rotation of the next offset as entry i of t (rows of `row`
-// doubles: c1 s1 c2 s2 c3 s3) and advances the recurrence: rotate, then the
-// powers from the new (c1, s1). Returns whether the sine is exactly 0
-// (offset 0, and any other offset where the recurrence lands on 0).
+// Writes the rotation of the next offset and its powers as entry i of t
+// (rows of `row` doubles: c1 s1 c2 s2 c3 s3) and advances the recurrence.
+// Returns whether the sine is exactly 0 (offset 0, and any other offset
+// where the recurrence lands on 0).
 [[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
+  double c2, s2, c3, s3;
+  rotation_powers(r->c1, r->s1, &c2, &s2, &c3, &s3);
   t[i] = r->c1;
   t[row + i] = r->s1;
-  t[2 * row + i] = r->c2;
-  t[3 * row + i] = r->s2;
-  t[4 * row + i] = r->c3;
-  t[5 * row + i] = r->s3;
+  t[2 * row + i] = c2;
+  t[3 * row + i] = s2;
+  t[4 * row + i] = c3;
+  t[5 * row + i] = s3;
   const bool zero = r->s1 == 0.0;
   fft_rotate(&r->c1, &r->s1, r->v, r->w);
-  rotation_powers(r->c1, r->s1, &r->c2, &r->s2, &r->c3, &r->s3);
   return zero;
 }
 
@@ -160,7 +165,7 @@ struct chain {
   int offsets;    // the table's row length: S, or how many offsets are made ahead
   int next;       // next offset to write
   int end;        // one past the last offset this recurrence produces
-  recurrence4 r;  // step and rotation of offset `next` (radix 2, or no powers: c1, s1 only)
+  recurrence4 r;  // step and rotation of offset `next`
   double *table;  // 6 S (radix 4), 2 S (radix 2, or no powers) doubles; entry i is offset first + i
   int first;      // offset of table entry 0
 };
@@ -174,14 +179,14 @@ void chain_start(chain *ch, int factor, int offsets, double v, double w, double 
   if (factor == 4) {
     ch->next = 0;
     ch->end = offsets;
-    ch->r = recurrence4{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    ch->r = recurrence4{v, w, 1.0, 0.0};
   } else {
     table[0] = 1.0;  // offset 0: not used
     table[offsets] = 0.0;
     ch->next = 1;
     ch->end = offsets / 2 + 1;
     // Rotation of offset 1: cos and sin of the step angle.
-    ch->r = recurrence4{v, w, 1.0 - v, w, 0.0, 0.0, 0.0, 0.0};
+    ch->r = recurrence4{v, w, 1.0 - v, w};
   }
 }
 
@@ -861,11 +866,10 @@ template <bool Forward, class V>
     // vector there. Made-ahead counts are multiples of B.
     constexpr int W = kLanes<V>;
     const int K = ahead != nullptr ? ahead->end : 0;  // offsets made ahead
-    recurrence4 r{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    recurrence4 r{v, w, 1.0, 0.0};
     if (K > 0) {  // the recurrence goes on from offset K
       r.c1 = ahead->r.c1;
       r.s1 = ahead->r.s1;
-      rotation_powers(r.c1, r.s1, &r.c2, &r.s2, &r.c3, &r.s3);
     }
     bool zero[2] = {false, false};
     const int first = S < B ? S : B;
@@ -995,7 +999,7 @@ template <bool Forward, class V>
                                                int extras, side_work *side) {
   constexpr int W = kLanes<V>;
   const int S = n / 4;  // a multiple of W
-  recurrence4 r{v, w, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  recurrence4 r{v, w, 1.0, 0.0};
   int m = 0;  // the first offset the recurrence makes
   if (given != nullptr) {
     given_offsets4<Forward, V>(pairs, re, im, n, *given, extra, extras, side);
@@ -1003,7 +1007,6 @@ template <bool Forward, class V>
     if (m >= S) return;
     r.c1 = given->c;
     r.s1 = Forward ? given->s : -given->s;
-    rotation_powers(r.c1, r.s1, &r.c2, &r.s2, &r.c3, &r.s3);
   }
   // Offsets during which the extra recurrences (or the split's) still run.
   int busy = side->left;
