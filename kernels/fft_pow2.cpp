@@ -862,8 +862,11 @@ template <bool Forward, class V>
     // Two block tables take turns: while the butterflies of one block run,
     // the recurrence fills the next block's table, one step per vector of
     // butterflies, so that its latency hides behind them. Blocks made
-    // ahead wait for no recurrence; the split's steps still take one per
-    // vector there. Made-ahead counts are multiples of B.
+    // ahead wait for no recurrence. The split's steps take one per vector
+    // throughout: a sweep that has groups to spare waits for memory, and
+    // its vectors carry them at less cost than the passes on short groups
+    // (measured: 3-4 % at 2^19 and 2^20 points). Made-ahead counts are
+    // multiples of B.
     constexpr int W = kLanes<V>;
     const int K = ahead != nullptr ? ahead->end : 0;  // offsets made ahead
     recurrence4 r{v, w, 1.0, 0.0};
@@ -889,12 +892,10 @@ template <bool Forward, class V>
       const bool next_ahead = m0 + count < K;
       recurrence4 state = r;
       bool next_zero = false;
-      int made = 0;   // entries of the next table made so far
-      int ticks = 0;  // the split's steps left for this block, made ahead
+      int made = 0;  // entries of the next table made so far
       if (next_ahead) {
         next_zero = rotations_made_ahead<V>(*ahead, m0 + count, nt, B, next);
         made = next;
-        ticks = next;
       }
       for (int g0 = m0; g0 < n; g0 += L) {
         for (int i = 0; i < count; i += W) {
@@ -904,12 +905,9 @@ template <bool Forward, class V>
             butterfly4<Forward, false, V>(re, im, g0 + i, S, t, B, i);
           if (made < next) {
             next_zero = recurrence_step(&state, nt, B, made) || next_zero;
-            side_step(side);
             ++made;
-          } else if (ticks > 0) {
-            side_step(side);
-            --ticks;
           }
+          side_step(side);
         }
       }
       for (; made < next; ++made) {
@@ -1240,8 +1238,9 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
     plan.first = first;
   }
 
-  // During the sweeps the split's steps go with the recurrences; the
-  // butterfly loops take their share only in the passes on short groups.
+  // The split's steps go with pass 0's recurrence, then one per vector of
+  // the sweeps' butterflies; the passes on short groups spread what is left
+  // over their butterflies.
   side_work beside = side_work_from(split);
   if (n <= kShortLength) {
     // The vector code's first pass reads the pairs itself; these passes
