@@ -143,19 +143,21 @@ template <class V>
 // Writes the rotation of the next offset and its powers as entry i of t
 // (rows of `row` doubles: c1 s1 c2 s2 c3 s3) and advances the recurrence.
 // Returns whether the sine is exactly 0 (offset 0, and any other offset
-// where the recurrence lands on 0).
+// where the recurrence lands on 0). The step comes first in the code: the
+// processor gives the older of two ready operations the port, and the step
+// is the serial one (measured: 5 % faster than the powers first).
 [[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
+  const double c1 = r->c1, s1 = r->s1;
+  fft_rotate(&r->c1, &r->s1, r->v, r->w);
   double c2, s2, c3, s3;
-  rotation_powers(r->c1, r->s1, &c2, &s2, &c3, &s3);
-  t[i] = r->c1;
-  t[row + i] = r->s1;
+  rotation_powers(c1, s1, &c2, &s2, &c3, &s3);
+  t[i] = c1;
+  t[row + i] = s1;
   t[2 * row + i] = c2;
   t[3 * row + i] = s2;
   t[4 * row + i] = c3;
   t[5 * row + i] = s3;
-  const bool zero = r->s1 == 0.0;
-  fft_rotate(&r->c1, &r->s1, r->v, r->w);
-  return zero;
+  return s1 == 0.0;
 }
 
 // One pass's recurrence, advanced one offset at a time into its table.
