@@ -112,9 +112,9 @@ bool append_factor(int32_t factors[kMaxFactors], int *count, int32_t f) {
 //
 // Radix-4 pass, S = L/4 offsets: six arrays of S doubles, c1 s1 c2 s2 c3 s3.
 // Offset m holds (c1, s1) after m rotation steps from (1, 0) and the second
-// and third powers formed from them; offset 0, (1, 0, 1, 0, 1, 0), is not
-// multiplied by (a sine of exactly 0 keeps the butterfly's values as they
-// are).
+// and third powers formed from them. Offset 0 holds (1, 0, 1, 0, 1, 0), by
+// which no butterfly multiplies: a sine of exactly 0 keeps the butterfly's
+// values as they are.
 // Radix-2 pass, S = L/2 offsets: two arrays of S doubles, c and s. Offset m
 // in 1 .. S/2 holds the value after m - 1 steps from (1 - v, w); offset S - m
 // (when S - m > m) holds the same sine and the negated cosine; offset 0 needs
@@ -865,8 +865,9 @@ template <bool Forward, class V>
     // the recurrence fills the next block's table, one step per vector of
     // butterflies, so that its latency hides behind them. Blocks made
     // ahead wait for no recurrence. The split's steps take one per vector
-    // throughout: a sweep that has groups to spare waits for memory, and
-    // its vectors carry them at less cost than the passes on short groups
+    // throughout: the later sweeps have several vectors per step of their
+    // own recurrence and wait for memory, so their vectors carry the
+    // split's steps at less cost than the passes on short groups would
     // (measured: 3-4 % at 2^19 and 2^20 points). Made-ahead counts are
     // multiples of B.
     constexpr int W = kLanes<V>;
