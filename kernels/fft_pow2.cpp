@@ -239,9 +239,10 @@ void chains_run(chain *chains, int count) {
 // compiler can keep in registers: a step then costs the recurrence's own
 // latency (about 10 ns), while one whose rotation goes through memory to
 // the next step costs 12. In the passes on short groups the butterflies
-// need every vector register and the rotation waits on the stack between
-// ticks; where the steps are dense, a tick takes two (pair), so that half
-// of them read the rotation straight from the step before.
+// need nearly every vector register, and the compiler may keep the
+// rotation on the stack between ticks; where the steps are dense, a tick
+// takes two (pair), so that half of them read the rotation straight from
+// the step before.
 struct side_work {
   double c, s;    // the rotation of index `done`
   double v, w;    // the recurrence's step versine and step sine
@@ -280,9 +281,7 @@ void side_work_to(const side_work &side, split_rotations *split) {
 // One step of the split's recurrence, as split_rotations_step takes it.
 [[gnu::always_inline]] inline void side_step(side_work *side) {
   if (side->left > 0) {
-    side->table[2 * side->done] = side->c;
-    side->table[2 * side->done + 1] = side->s;
-    split_turn(&side->c, &side->s, side->v, side->w);
+    split_table_step(side->table, side->done, &side->c, &side->s, side->v, side->w);
     ++side->done;
     --side->left;
   }

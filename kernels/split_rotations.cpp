@@ -34,38 +34,40 @@ void split_rotations_begin_table(split_rotations *r, int n, double *table) {
   r->table = table;
 }
 
+namespace {
+
+// One step of r with its rotation, number r->done, held by the caller in
+// (*c, *s): the rotation is kept where r keeps them (its table, or a
+// checkpoint), then turned to the next one.
+[[gnu::always_inline]] inline void step_holding(split_rotations *r, double *c, double *s,
+                                                double v, double w) {
+  if (r->table != nullptr) {
+    split_table_step(r->table, r->done, c, s, v, w);
+  } else {
+    if (r->done == r->next_check) {
+      r->check_c[r->checks] = *c;
+      r->check_s[r->checks] = *s;
+      r->checks = r->checks + 1;
+      r->next_check = r->next_check + r->stride;
+    }
+    split_turn(c, s, v, w);
+  }
+  r->done = r->done + 1;
+}
+
+}  // namespace
+
 bool split_rotations_step(void *state) {
   split_rotations *r = static_cast<split_rotations *>(state);
   if (r->done >= r->steps) return false;
-  if (r->table != nullptr) {
-    r->table[2 * r->done] = r->c;
-    r->table[2 * r->done + 1] = r->s;
-  } else if (r->done == r->next_check) {
-    r->check_c[r->checks] = r->c;
-    r->check_s[r->checks] = r->s;
-    r->checks = r->checks + 1;
-    r->next_check = r->next_check + r->stride;
-  }
-  split_turn(&r->c, &r->s, r->v, r->w);
-  r->done = r->done + 1;
+  step_holding(r, &r->c, &r->s, r->v, r->w);
   return true;
 }
 
 void split_rotations_finish(split_rotations *r) {
   double c = r->c, s = r->s;
   const double v = r->v, w = r->w;
-  for (; r->done < r->steps; ++r->done) {
-    if (r->table != nullptr) {
-      r->table[2 * r->done] = c;
-      r->table[2 * r->done + 1] = s;
-    } else if (r->done == r->next_check) {
-      r->check_c[r->checks] = c;
-      r->check_s[r->checks] = s;
-      r->checks = r->checks + 1;
-      r->next_check = r->next_check + r->stride;
-    }
-    split_turn(&c, &s, v, w);
-  }
+  while (r->done < r->steps) step_holding(r, &c, &s, v, w);
   r->c = c;
   r->s = s;
 }

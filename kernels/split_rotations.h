@@ -22,6 +22,15 @@ split_steps split_steps_for(int n);
   *s = sp * r;
 }
 
+// Rotation j, (*c, *s), into a table of the split's rotations (c at
+// table[2j], s at table[2j + 1]), then turned to rotation j + 1.
+[[gnu::always_inline]] inline void split_table_step(double *table, int j, double *c, double *s,
+                                                    double v, double w) {
+  table[2 * j] = *c;
+  table[2 * j + 1] = *s;
+  split_turn(c, s, v, w);
+}
+
 // The recurrence run ahead of the split. It keeps a checkpoint of (c, s)
 // every `stride` steps; the split then restarts the recurrence from several
 // checkpoints at once and runs those stretches side by side. Or it keeps
