@@ -159,6 +159,12 @@ enum {
  *   host_note            message code, message code; control comes back
  *   host_fatal           message code, message code; control may come back */
 
+/* Where a host best starts a host_alloc block: on a cache line. Any block
+ * aligned for doubles works; from a line's start, the module's vector loads
+ * and stores stay within lines (measured: a transform of 2^13 to 2^19
+ * points takes 10-18 % longer on a block 16 bytes past a line). */
+#define KELI_SCRATCH_ALIGNMENT 64
+
 enum {
 #define KELI_SERVICE_NUMBER(name, id, group, service, arguments, result) \
   KELI_SERVICE_##id = (service),

@@ -49,7 +49,20 @@ constexpr double kHostErrorValue = 0.0;  // what guarded_pow returns with an err
 struct Block {
   void *data = nullptr;
   std::size_t bytes = 0;
+  void *allocated = nullptr;  // what malloc returned, for std::free
 };
+
+// A scratch block of `bytes`, started on a cache line within a malloc block
+// a line longer (posix_memalign would do, but it let Octave's address space
+// grow by a third of a block per call that left its block behind). Null data
+// when there is no memory.
+Block aligned_block(std::size_t bytes) {
+  constexpr std::size_t kLine = KELI_SCRATCH_ALIGNMENT;
+  void *allocated = std::malloc(bytes + kLine - 1);
+  if (allocated == nullptr) return Block{};
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(allocated) + kLine - 1) & ~(kLine - 1);
+  return Block{reinterpret_cast<void *>(start), bytes, allocated};
+}
 
 struct Session {
   void *library = nullptr;
@@ -203,10 +216,9 @@ intptr_t serve_host_alloc(int32_t, int32_t, void *const *, intptr_t w1, intptr_t
   const int32_t bytes = static_cast<int32_t>(w2);
   void *block = nullptr;
   if (bytes > 0 && g_call.scratch_count < kMaxScratch) {
-    block = std::malloc(static_cast<std::size_t>(bytes));
-    if (block != nullptr) {
-      g_call.scratch[g_call.scratch_count++] = Block{block, static_cast<std::size_t>(bytes)};
-    }
+    const Block made = aligned_block(static_cast<std::size_t>(bytes));
+    block = made.data;
+    if (block != nullptr) g_call.scratch[g_call.scratch_count++] = made;
   }
   write_word(reinterpret_cast<void *>(w1), reinterpret_cast<intptr_t>(block));
   return 0;
@@ -223,7 +235,7 @@ intptr_t serve_host_free(int32_t, int32_t, void *const *, intptr_t w1, intptr_t,
   void *block = reinterpret_cast<void *>(read_word(static_cast<const unsigned char *>(variable), 0));
   for (int i = 0; i < g_call.scratch_count; ++i) {
     if (g_call.scratch[i].data != block) continue;
-    std::free(block);
+    std::free(g_call.scratch[i].allocated);
     g_call.scratch[i] = g_call.scratch[--g_call.scratch_count];
     write_word(variable, 0);
     return 0;
@@ -355,7 +367,7 @@ std::string register_module(const std::string &path) {
 }
 
 void free_call() {
-  for (int i = 0; i < g_call.scratch_count; ++i) std::free(g_call.scratch[i].data);
+  for (int i = 0; i < g_call.scratch_count; ++i) std::free(g_call.scratch[i].allocated);
   std::free(g_call.row_order_argument);
   std::free(g_call.row_order_result);
   if (g_call.result != nullptr) mxDestroyArray(g_call.result);

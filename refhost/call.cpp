@@ -1,7 +1,8 @@
 // Calling a built-in through the entry table, as the interpreter does for a
-// call in a program: the host keeps its own copy of the argument, hands the
-// entry the address of the argument reference, copies the result out and
-// then settles its books for the call.
+// call in a program: the host keeps its own copy of the argument (or, with
+// the fills off and nothing relocated, lends the caller's), hands the entry
+// the address of the argument reference, copies the result out (or hands it
+// over) and then settles its books for the call.
 #include <cstring>
 #include <string>
 
@@ -41,6 +42,7 @@ int host_call(Host &host, const std::string &name, const Matrix &argument, Matri
   std::memcpy(state->host_record + KELI_HOST_ERROR_VALUE, &host.error_value,
               sizeof host.error_value);
   state->argument_reference = host.argument_reference;
+  state->in_place = !host.poison && !host.faults.relocate;
   if (!store_argument(*state, argument)) return fail("no memory for the argument");
 
   state->argument_fetches = 0;
@@ -49,14 +51,7 @@ int host_call(Host &host, const std::string &name, const Matrix &argument, Matri
   state->in_call = false;
   if (status != nullptr) *status = returned;
 
-  if (result != nullptr && state->has_result) {
-    const Storage &made = state->result;
-    result->rows = made.rows;
-    result->cols = made.cols;
-    result->type = -1;
-    result->has_data = true;
-    result->values.assign(made.values, made.values + made.count);
-  }
+  if (result != nullptr && state->has_result) hand_over_result(*state, result);
 
   const int left = finish_call(*state);
   if (left != 0) {

@@ -27,19 +27,35 @@ constexpr int kHostRecordBytes = 384;
 constexpr int kMaxFunctions = 64;
 constexpr std::size_t kMaxNoticeBytes = 4096;
 
-// A block the host handed out: scratch, grave or registration table.
+// A malloc block the host handed out: scratch or registration table.
 struct Block {
   void *data = nullptr;
   std::size_t bytes = 0;
   const char *what = "";  // for fault texts: "argument", "result", "scratch"
 };
 
-// A matrix's values as the module sees them during one call.
+// Storage the host moved values away from, or a released scratch block: a
+// malloc block, or the values of a result held in place (then `held` owns
+// `data`).
+struct Grave {
+  void *data = nullptr;
+  std::size_t bytes = 0;
+  const char *what = "";
+  std::vector<double> held;
+};
+
+// A matrix's values as the module sees them during one call. They sit in a
+// malloc block of exactly `count` values, or, for a call in place (a host
+// that trusts the module: no fills, no relocation), where a caller of
+// host_call has them: the argument in the caller's matrix (`borrowed`), the
+// result in `held`, which host_call hands over instead of copying it.
 struct Storage {
   double *values = nullptr;  // null: no storage (argument without data, no result yet)
   std::size_t count = 0;
   int32_t rows = 0;
   int32_t cols = 0;
+  bool borrowed = false;     // the caller's argument: neither freed nor buried
+  std::vector<double> held;  // the result in place: values == held.data()
 };
 
 struct HostState {
@@ -62,11 +78,12 @@ struct HostState {
   int32_t argument_reference = 1;  // its address goes to the entry
   int32_t argument_type = -1;
   int argument_fetches = 0;  // host_get_argument calls so far
+  bool in_place = false;     // the call's matrices stay where the caller has them
   Storage argument;
   Storage result;
   bool has_result = false;
   std::vector<Block> scratch;  // live host_alloc blocks
-  std::vector<Block> graves;   // poisoned until the end of the call
+  std::vector<Grave> graves;   // poisoned until the end of the call
 };
 
 // services.cpp: the context, its tables and the allocator.
@@ -84,11 +101,18 @@ void release_module_context(HostState &state);
 // storage.cpp: matrix values, relocation, graves and scratch.
 [[nodiscard]] bool store_argument(HostState &state, const Matrix &argument);
 [[nodiscard]] double *create_result_storage(HostState &state, int64_t rows, int64_t cols);
+// The call's result into *result: handed over when held in place, else copied.
+void hand_over_result(HostState &state, Matrix *result);
 void relocate(HostState &state, Storage &storage, const char *what);
 [[nodiscard]] void *allocate_scratch(HostState &state, int64_t bytes);
 // 0 freed; otherwise the fault text is written to *why.
 [[nodiscard]] bool release_scratch(HostState &state, void *block, std::string *why);
-void bury(HostState &state, void *data, std::size_t bytes, const char *what);
+// Buries a malloc block, or the values `held` owns when it is not empty.
+void bury(HostState &state, void *data, std::size_t bytes, const char *what,
+          std::vector<double> held = {});
+// Buries a matrix's storage (a borrowed argument is only let go of) and
+// leaves `storage` without values.
+void bury_storage(HostState &state, Storage &storage, const char *what);
 // End of a call: checks graves, frees scratch still live; returns the number freed.
 int finish_call(HostState &state);
 void free_registration_blocks(HostState &state);

@@ -1,7 +1,8 @@
 // Matrix values, scratch blocks and graves of the call in progress.
 //
 // Every matrix and scratch block is its own malloc block of exactly the size
-// asked for, so AddressSanitizer sees an overrun at its end. Storage the host
+// asked for, so AddressSanitizer sees an overrun at its end, and starts on a
+// cache line. A call in place leaves the matrices in the caller's vectors. Storage the host
 // moves values away from, and scratch the module releases, becomes a grave:
 // filled with kStalePoison, poisoned for AddressSanitizer when that is built
 // in, and kept until the end of the call, when finish_call checks that the
@@ -34,12 +35,17 @@ namespace refhost {
 
 namespace {
 
-// malloc that never returns null for a request of 0 bytes.
-void *allocate_bytes(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+// A block of exactly `bytes` (at least 1), on a cache line as the module
+// prefers; freed with std::free.
+void *allocate_bytes(std::size_t bytes) {
+  void *data = nullptr;
+  if (posix_memalign(&data, KELI_SCRATCH_ALIGNMENT, bytes == 0 ? 1 : bytes) != 0) return nullptr;
+  return data;
+}
 
 void free_storage(Storage &storage) {
-  std::free(storage.values);
-  storage = Storage{};
+  if (!storage.borrowed && storage.held.empty()) std::free(storage.values);
+  storage = Storage{};  // frees what it holds
 }
 
 // A block's address as the fault messages print it.
@@ -82,6 +88,13 @@ bool store_argument(HostState &state, const Matrix &argument) {
   state.argument_type = argument.type;
   if (!argument.has_data) return true;
   const std::size_t count = argument.values.size();
+  if (state.in_place && count != 0) {
+    // The module reads the caller's matrix, as an interpreter hands over its own.
+    state.argument.values = const_cast<double *>(argument.values.data());
+    state.argument.count = count;
+    state.argument.borrowed = true;
+    return true;
+  }
   void *data = allocate_bytes(count * sizeof(double));
   if (data == nullptr) return false;
   if (count != 0) std::memcpy(data, argument.values.data(), count * sizeof(double));
@@ -96,14 +109,26 @@ double *create_result_storage(HostState &state, int64_t rows, int64_t cols) {
   const int64_t limit = state.host->max_block_bytes;
   if (count > limit / static_cast<int64_t>(sizeof(double))) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
-  void *data = allocate_bytes(bytes);
-  if (data == nullptr) return nullptr;
+  std::vector<double> held;  // a call in place makes the caller's vector itself
+  void *data = nullptr;
+  if (state.in_place && count != 0) {
+    try {
+      held.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc &) {
+      return nullptr;
+    }
+    data = held.data();
+  } else {
+    data = allocate_bytes(bytes);
+    if (data == nullptr) return nullptr;
+  }
   if (state.host->poison) fill_pattern(data, bytes, kUnfilledResult);
   if (state.has_result) {
     record_fault(state, "result created twice: host_create_result was called again in one call");
-    bury(state, state.result.values, state.result.count * sizeof(double), "result");
+    bury_storage(state, state.result, "result");
   }
   state.result.values = static_cast<double *>(data);
+  state.result.held = std::move(held);
   state.result.count = static_cast<std::size_t>(count);
   state.result.rows = static_cast<int32_t>(rows);
   state.result.cols = static_cast<int32_t>(cols);
@@ -111,16 +136,27 @@ double *create_result_storage(HostState &state, int64_t rows, int64_t cols) {
   return state.result.values;
 }
 
-void bury(HostState &state, void *data, std::size_t bytes, const char *what) {
+void bury(HostState &state, void *data, std::size_t bytes, const char *what,
+          std::vector<double> held) {
   if (data == nullptr) return;
   fill_pattern(data, bytes, kStalePoison);
+  const bool malloc_block = held.empty();
   try {
-    state.graves.push_back(Block{data, bytes, what});
+    state.graves.push_back(Grave{data, bytes, what, std::move(held)});
   } catch (const std::bad_alloc &) {
-    std::free(data);  // cannot watch it: give it back rather than leak it
-    return;
+    if (malloc_block) std::free(data);  // cannot watch it: give it back rather than leak it
+    return;                             // (held values go with `held`)
   }
   REFHOST_POISON(data, bytes);
+}
+
+void bury_storage(HostState &state, Storage &storage, const char *what) {
+  if (!storage.borrowed) {
+    bury(state, storage.values, storage.count * sizeof(double), what, std::move(storage.held));
+  }
+  storage.values = nullptr;
+  storage.borrowed = false;
+  storage.held = {};
 }
 
 void relocate(HostState &state, Storage &storage, const char *what) {
@@ -129,13 +165,28 @@ void relocate(HostState &state, Storage &storage, const char *what) {
   void *moved = allocate_bytes(bytes);
   if (moved == nullptr) return;  // stays where it is
   std::memcpy(moved, storage.values, bytes);
-  bury(state, storage.values, bytes, what);
+  bury_storage(state, storage, what);
   storage.values = static_cast<double *>(moved);
+}
+
+void hand_over_result(HostState &state, Matrix *result) {
+  Storage &made = state.result;
+  result->rows = made.rows;
+  result->cols = made.cols;
+  result->type = -1;
+  result->has_data = true;
+  if (!made.held.empty()) {
+    result->values = std::move(made.held);
+    made.held = {};
+    made.values = nullptr;
+  } else {
+    result->values.assign(made.values, made.values + made.count);
+  }
 }
 
 void *allocate_scratch(HostState &state, int64_t bytes) {
   if (bytes <= 0 || bytes > state.host->max_block_bytes) return nullptr;
-  void *data = std::malloc(static_cast<std::size_t>(bytes));
+  void *data = allocate_bytes(static_cast<std::size_t>(bytes));
   if (data == nullptr) return nullptr;
   if (state.host->poison) fill_pattern(data, static_cast<std::size_t>(bytes), kFreshScratch);
   try {
@@ -167,7 +218,7 @@ bool release_scratch(HostState &state, void *block, std::string *why) {
     }
     return true;
   }
-  for (const Block &grave : state.graves) {
+  for (const Grave &grave : state.graves) {
     if (grave.data == block && std::strcmp(grave.what, "released scratch") == 0) {
       *why = "double free: host_free of " + address_of(block) + ", already released";
       return false;
@@ -178,7 +229,7 @@ bool release_scratch(HostState &state, void *block, std::string *why) {
 }
 
 int finish_call(HostState &state) {
-  for (const Block &grave : state.graves) {
+  for (const Grave &grave : state.graves) {
     REFHOST_UNPOISON(grave.data, grave.bytes);
     if (!pattern_intact(grave.data, grave.bytes, kStalePoison)) {
       record_fault(state, std::string("write through a stale pointer: the module wrote to ") +
@@ -186,9 +237,9 @@ int finish_call(HostState &state) {
                               (std::strcmp(grave.what, "released scratch") == 0 ? "freed" : "moved") +
                               " it");
     }
-    std::free(grave.data);
+    if (grave.held.empty()) std::free(grave.data);
   }
-  state.graves.clear();
+  state.graves.clear();  // frees the held values
 
   const int left = static_cast<int>(state.scratch.size());
   for (const Block &block : state.scratch) std::free(block.data);

@@ -73,6 +73,82 @@ TEST_P(RefhostRelocation, AModuleThatRefetchesGetsItsAnswer) {
 INSTANTIATE_TEST_SUITE_P(Rows, RefhostRelocation, ::testing::ValuesIn(kMoves),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Where the matrices are during a call. Without the fills the host trusts
+// the module and leaves them where the caller has them: the argument is read
+// in the caller's Matrix, and the vector handed back is the one the module
+// wrote. With the fills, or with relocation (which poisons what it moves
+// away from), it works on copies of its own. The caller's argument never
+// changes, and every scratch block starts on a cache line.
+struct PlaceRow {
+  const char *name;
+  bool poison;
+  bool relocate;
+  bool in_place;
+};
+void PrintTo(const PlaceRow &row, std::ostream *out) { *out << row.name; }
+
+const PlaceRow kPlaces[] = {
+    {"fills_copies", true, false, false},
+    {"no_fills_in_place", false, false, true},
+    {"no_fills_relocated_copies", false, true, false},
+};
+
+class RefhostPlacement : public FakeModuleTest, public ::testing::WithParamInterface<PlaceRow> {};
+
+TEST_P(RefhostPlacement, LeavesTheCallersMatricesWhereTheyAreOnlyWithoutFillsOrMoves) {
+  const PlaceRow &row = GetParam();
+  open();
+  host_.poison = row.poison;
+  host_.faults.relocate = row.relocate;
+  const std::vector<double> x = {1.5, -2, 3, 0.25, 8};
+  const Matrix argument = column(x);
+  Matrix result;
+  EXPECT_EQ(run(refetching_script(5), argument, &result), 0);
+  EXPECT_TRUE(host_.faults_seen.empty()) << all_faults(host_);
+  EXPECT_EQ(argument.values, x);
+  ASSERT_EQ(result.values.size(), x.size());
+  for (std::size_t k = 0; k < x.size(); ++k) EXPECT_EQ(result.values[k], 2 * x[k]) << k;
+
+  const std::vector<fake::Observation> o = seen();
+  ASSERT_EQ(o.size(), 9u);
+  const auto address = [](const std::vector<double> &v) {
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(v.data()));
+  };
+  EXPECT_EQ(o[0].i[3] == address(argument.values), row.in_place);  // first fetch
+  EXPECT_EQ(o[5].i[3] == address(argument.values), row.in_place);  // after create and alloc
+  EXPECT_EQ(o[4].i[0] == address(result.values), row.in_place);    // host_result_data
+  EXPECT_EQ(o[3].i[0] % KELI_SCRATCH_ALIGNMENT, 0);                  // host_alloc
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefhostPlacement, ::testing::ValuesIn(kPlaces),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A result created twice is a fault; the second one is the call's result,
+// with or without the fills (without them, the first stays allocated until
+// the call ends, so a write through its pointer harms nothing).
+TEST_F(FakeModuleTest, AResultCreatedTwiceIsAFaultAndTheSecondIsTheResult) {
+  for (const bool poison : {true, false}) {
+    SCOPED_TRACE(poison ? "fills" : "no fills");
+    open();
+    host_.poison = poison;
+    Matrix result;
+    EXPECT_EQ(run({{fake::kCreateResult, 1, 2, 1},
+                   {fake::kCreateResult, 1, 3, 1},
+                   {fake::kGetArgument, 0},
+                   {fake::kCopyToResult, 0, 3},
+                   {fake::kReturn, 0}},
+                  column({4, 5, 6}), &result),
+              0);
+    EXPECT_EQ(host_.faults_seen,
+              std::vector<std::string>{
+                  "result created twice: host_create_result was called again in one call"});
+    EXPECT_EQ(result.rows, 3);
+    EXPECT_EQ(result.values, (std::vector<double>{8, 10, 12}));
+    refhost::host_close(host_);
+    refhost::host_reset_books(host_);
+  }
+}
+
 struct StaleRow {
   const char *name;
   bool relocate;
