@@ -54,13 +54,17 @@ template <class V>
   store_pair(re, im, j, k, split_of<double>(re[j], im[j], re[k], im[k], c, s));
 }
 
+// Whether a sweep stores its result at index n (the mirror of index 0) or
+// leaves re/im[n] untouched.
+enum class KeepN { no, yes };
+
 // The sweep of real_split_merge_beside, direction != 0 and not INT_MIN:
 // read(p, &a, &b) gives the values at position p (the arrays' own, or a
 // caller's copy), and the pair's results go to the arrays; side() advances
 // the caller's recurrence by a step with each pair.
 template <class Read, class Side>
-[[gnu::always_inline]] inline void sweep(double *re, double *im, int n, int direction, Read read,
-                                         Side side) {
+[[gnu::always_inline]] inline void sweep(double *re, double *im, int n, int direction,
+                                         KeepN keep_n, Read read, Side side) {
   const int stride = direction < 0 ? -direction : direction;
   const int N = n * stride;
   const split_steps st = split_steps_for(n);
@@ -82,7 +86,13 @@ template <class Read, class Side>
     const double cj = c, sj = s;
     split_turn(&c, &s, v, w);
     side();
-    store_pair(re, im, j, k, split_of<double>(a, b, a2, b2, cj, sj));
+    const split_values<> o = split_of<double>(a, b, a2, b2, cj, sj);
+    if (k != N || keep_n == KeepN::no) {
+      store_pair(re, im, j, k, o);
+    } else {
+      im[0] = o.im_j;
+      re[0] = o.re_j;
+    }
   }
 }
 
@@ -167,7 +177,7 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
   }
   int left = fft_side_steps(side);
   sweep(
-      re, im, n, direction,
+      re, im, n, direction, KeepN::no,
       [&](int p, double *a, double *b) {
         *a = re[p];
         *b = im[p];
@@ -183,7 +193,7 @@ void real_merge_from_rows(const double *rows, double *re, double *im, int n,
   fft_first_rotations local{};
   if (first != nullptr) local = *first;
   sweep(
-      re, im, n, -1,
+      re, im, n, -1, KeepN::yes,
       [&](int p, double *a, double *b) {
         *a = rows[2 * p];
         *b = rows[2 * p + 1];

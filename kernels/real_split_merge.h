@@ -27,8 +27,9 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
 
 // The inverse sweep (stride 1) of the spectrum held as rows: X[k] at
 // rows[2k], rows[2k + 1], k = 0 .. n, which are only read (they may not
-// overlap re/im); 2*Z[j] goes to re/im[j] as real_split_merge leaves it.
-// Same bits as copying the rows into re/im first. The first-pass rotations
+// overlap re/im); 2*Z[j] goes to re/im[j], j = 0 .. n-1, as
+// real_split_merge leaves it, and re/im[n] are not touched (im may start at
+// re + n). Same bits as copying the rows into re/im first. The first-pass rotations
 // of the transform that follows (first, or null) take a step per index pair
 // beside the sweep's own recurrence, their rotation in registers meanwhile;
 // steps left over are the caller's.

@@ -69,8 +69,10 @@ int32_t transform_forward(int n, const transform_call &s) {
       // sequence of half the length, which the longer powers of two read
       // from the argument itself as their first pass runs.
       if (plan.method == kMethodPow2 && half >= kSplitBesideLength) {
-        rc = transform_then_split(s, half, [&](split_rotations *rotations) {
-          return fft_pow2_from_pairs(x, s.re, s.im, half, +1, rotations);
+        transform_call t = s;
+        adjoin_arrays(&t, half);
+        rc = transform_then_split(t, half, [&](split_rotations *rotations) {
+          return fft_pow2_from_pairs(x, t.re, t.im, half, +1, rotations);
         });
         split_done = true;
         break;

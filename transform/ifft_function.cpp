@@ -53,12 +53,14 @@ void arrays_from_rows(const transform_call &s, int np) {
 // beside the merge's, into y (n doubles, written only at the end). Returns
 // fft_pow2's code.
 int inverse_pow2(const transform_call &s, int half, double *y, int n) {
+  transform_call t = s;
+  adjoin_arrays(&t, half);
   fft_first_rotations first;
   fft_first_rotations_begin(&first, half, y, n);
-  real_merge_from_rows(s.argument, s.re, s.im, half, &first);
-  const int rc = fft_pow2_unordered(s.re, s.im, half, -1, &first);
+  real_merge_from_rows(t.argument, t.re, t.im, half, &first);
+  const int rc = fft_pow2_unordered(t.re, t.im, half, -1, &first);
   // The reordering writes y itself: the transform's value j to y[2j], y[2j + 1].
-  if (rc == 0) fft_pow2_reorder_to_pairs(s.re, s.im, half, y);
+  if (rc == 0) fft_pow2_reorder_to_pairs(t.re, t.im, half, y);
   return rc;
 }
 

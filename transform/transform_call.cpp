@@ -47,3 +47,5 @@ int32_t begin_transform(int32_t argument, int n, transform_call *call) {
   if (lost != KELI_STATUS_OK) host_free(&call->block);
   return lost;
 }
+
+void adjoin_arrays(transform_call *call, int half) { call->im = call->re + half; }

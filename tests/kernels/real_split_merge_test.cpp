@@ -395,9 +395,13 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   fft_first_rotations beside, alone;
   fft_first_rotations_begin(&beside, row.first_length, beside_table.data(), row.first_length);
   fft_first_rotations_begin(&alone, row.first_length, alone_table.data(), row.first_length);
+  // Index n is left as it was: the imaginary array may start there.
+  const size_t n = len - 1;
   real_merge_from_rows(rows.data(), re3.data(), im3.data(), row.n, &beside);
-  EXPECT_EQ(support::first_bit_difference(re.data(), re3.data(), len), len);
-  EXPECT_EQ(support::first_bit_difference(im.data(), im3.data(), len), len);
+  EXPECT_EQ(support::first_bit_difference(re.data(), re3.data(), n), n);
+  EXPECT_EQ(support::first_bit_difference(im.data(), im3.data(), n), n);
+  EXPECT_EQ(re3[n], 5.0);
+  EXPECT_EQ(im3[n], 5.0);
   EXPECT_EQ(beside.next, beside.count < pairs ? beside.count : pairs);
   for (int k = 0; k < beside.next; ++k) (void)fft_first_rotations_step(&alone);
   EXPECT_EQ(support::first_bit_difference(beside_table.data(), alone_table.data(), room), room);
@@ -407,8 +411,8 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   // Without rotations beside it, the same bits.
   std::vector<double> re4(len, 5.0), im4(len, 5.0);
   real_merge_from_rows(rows.data(), re4.data(), im4.data(), row.n, nullptr);
-  EXPECT_EQ(support::first_bit_difference(re.data(), re4.data(), len), len);
-  EXPECT_EQ(support::first_bit_difference(im.data(), im4.data(), len), len);
+  EXPECT_EQ(support::first_bit_difference(re.data(), re4.data(), n), n);
+  EXPECT_EQ(support::first_bit_difference(im.data(), im4.data(), n), n);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SplitBesideTest, testing::ValuesIn(kBesideRows),
