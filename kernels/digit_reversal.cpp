@@ -49,10 +49,11 @@ namespace {
 constexpr int kMaxTile = 16;  // rows of 16 doubles: two cache lines
 constexpr int kGroup = 8;     // columns of one cache line
 // Lengths that go in 4 x 4 blocks where the CPU has AVX2 (measured: from
-// 16 x 16 tiles on, until the two arrays outgrow a 2 MB L2; shorter and
-// longer arrays take 5 to 15% less time in 2 x 2 blocks).
+// 16 x 16 tiles on, 20 to 25 % faster on arrays that start on a cache line
+// and 5 to 20 % on arrays 16 bytes past one, up to 2^20 points; shorter
+// arrays take 5 to 15 % less time in 2 x 2 blocks).
 constexpr int kAvx2From = 1 << 8;
-constexpr int kAvx2Below = 1 << 18;
+constexpr int kAvx2Below = 1 << 30;
 // The same out of place into pairs (measured: 15 to 20% faster in 4 x 4
 // blocks from 2^13 to 2^16 points, 10 to 50% slower below, about even
 // above).
