@@ -1,10 +1,10 @@
 // "FFT" and "IFFT" the way a program calls them: through the reference host
-// and the loaded module (argument copy, checks, result and scratch block,
-// packing, kernels). Plus the host's own share of a call: a call the module
-// refuses at its first check (the host's argument copy and books), and a call
-// whose scratch block the host refuses (also the result, which the host
-// creates, and the bound E): the host's share
-// without and with its result, but no transform.
+// and the loaded module (checks, result and scratch block, packing, kernels),
+// the host running as kelhost does (no fills: the matrices stay where the
+// caller has them). Plus the host's own share of a call: a call the module
+// refuses at its first check (the host's books), and a call whose scratch
+// block the host refuses (also the result, which the host creates, and the
+// bound E): the host's share without and with its result, but no transform.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -17,8 +17,9 @@ namespace {
 
 // An interpreter keeps its heap's pages from call to call; the C library's
 // allocator would instead map every block of a large transform afresh and
-// return it on release, so that page faults on the host's argument copy,
-// result and scratch block took a third of a call at 2^20. Here every block
+// return it on release, so that page faults on the host's blocks (then an
+// argument copy, the result and the scratch block) took a third of a call
+// at 2^20. Here every block
 // comes from the heap (no block is mapped on its own: a mapping threshold
 // could not help, since glibc takes none above 32 MB, and the scratch block
 // of 10^6 points is 32 MB and a header), and the heap keeps what is freed.

@@ -13,7 +13,11 @@ namespace refhost {
 
 int host_call(Host &host, const std::string &name, const Matrix &argument, Matrix *result,
               int32_t *status, std::string *error) {
-  if (result != nullptr) *result = Matrix{};
+  std::vector<double> previous;  // storage a result in place may take over
+  if (result != nullptr) {
+    previous = std::move(result->values);
+    *result = Matrix{};
+  }
   auto fail = [&](const std::string &text) {
     if (error != nullptr) *error = text;
     return 1;
@@ -43,6 +47,7 @@ int host_call(Host &host, const std::string &name, const Matrix &argument, Matri
               sizeof host.error_value);
   state->argument_reference = host.argument_reference;
   state->in_place = !host.poison && !host.faults.relocate;
+  state->spare_values = std::move(previous);
   if (!store_argument(*state, argument)) return fail("no memory for the argument");
 
   state->argument_fetches = 0;

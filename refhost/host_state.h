@@ -79,6 +79,8 @@ struct HostState {
   int32_t argument_type = -1;
   int argument_fetches = 0;  // host_get_argument calls so far
   bool in_place = false;     // the call's matrices stay where the caller has them
+  std::vector<double> spare_values;  // the caller's previous result, whose storage
+                                     // a result in place takes over
   Storage argument;
   Storage result;
   bool has_result = false;

@@ -124,8 +124,10 @@ struct Host {
   // free shows). Off, blocks come from malloc as they are and are freed at
   // once, and unless faults.relocate is set the matrices stay in place: the
   // module reads the argument in the caller's Matrix and writes the result
-  // into the vector that host_call then hands over, as an interpreter does
-  // with its own matrices. What a host that trusts the module does (kelhost).
+  // into the vector that host_call then hands over (in the storage of what
+  // *result held before, reused as an interpreter reuses freed blocks), as
+  // an interpreter does with its own matrices. What a host that trusts the
+  // module does (kelhost).
   bool poison = true;
   // Largest matrix or scratch block the host hands out, in bytes; beyond it
   // host_create_result returns null and host_alloc stores null.

@@ -112,6 +112,9 @@ double *create_result_storage(HostState &state, int64_t rows, int64_t cols) {
   std::vector<double> held;  // a call in place makes the caller's vector itself
   void *data = nullptr;
   if (state.in_place && count != 0) {
+    // In the storage of the caller's previous result when there is one: a
+    // result of the same size is then neither allocated nor cleared.
+    held = std::move(state.spare_values);
     try {
       held.resize(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc &) {
@@ -248,6 +251,7 @@ int finish_call(HostState &state) {
 
   free_storage(state.argument);
   free_storage(state.result);
+  state.spare_values = {};
   state.has_result = false;
   return left;
 }

@@ -123,6 +123,24 @@ TEST_P(RefhostPlacement, LeavesTheCallersMatricesWhereTheyAreOnlyWithoutFillsOrM
 INSTANTIATE_TEST_SUITE_P(Rows, RefhostPlacement, ::testing::ValuesIn(kPlaces),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A call in place writes its result into the storage of the Matrix it
+// fills, left from the call before: results that shrink and grow come out
+// whole, with no value of the earlier result left in them.
+TEST_F(FakeModuleTest, ACallInPlaceReusesTheResultsStorageAtAnySize) {
+  open();
+  host_.poison = false;
+  Matrix result;
+  for (const std::vector<double> &x : {std::vector<double>{1, 2, 3, 4, 5}, std::vector<double>{-7, 9},
+                                       std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5, 5.5}}) {
+    const int64_t n = static_cast<int64_t>(x.size());
+    EXPECT_EQ(run(refetching_script(n), column(x), &result), 0);
+    ASSERT_EQ(result.values.size(), x.size());
+    EXPECT_EQ(result.rows, n);
+    for (std::size_t k = 0; k < x.size(); ++k) EXPECT_EQ(result.values[k], 2 * x[k]) << k;
+  }
+  EXPECT_TRUE(host_.faults_seen.empty()) << all_faults(host_);
+}
+
 // A result created twice is a fault; the second one is the call's result,
 // with or without the fills (without them, the first stays allocated until
 // the call ends, so a write through its pointer harms nothing).
