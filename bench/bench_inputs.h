@@ -5,10 +5,34 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <vector>
 
+#include "host/host_abi.h"
+
 namespace bench {
+
+// An allocator whose blocks start where the hosts start a scratch block
+// (KELI_SCRATCH_ALIGNMENT), so that the kernels alone run on arrays placed
+// as they are inside a call.
+template <class T>
+struct LineAllocator {
+  using value_type = T;
+  LineAllocator() = default;
+  template <class U>
+  LineAllocator(const LineAllocator<U> &) {}
+  T *allocate(std::size_t count) {
+    void *block = nullptr;
+    if (posix_memalign(&block, KELI_SCRATCH_ALIGNMENT, count * sizeof(T)) != 0) throw std::bad_alloc();
+    return static_cast<T *>(block);
+  }
+  void deallocate(T *block, std::size_t) { std::free(block); }
+  template <class U>
+  bool operator==(const LineAllocator<U> &) const { return true; }
+};
+using line_vector = std::vector<double, LineAllocator<double>>;
 
 // The real lengths every comparison runs: powers of two 2^4 .. 2^20, even
 // lengths that are not powers of two, odd lengths on both sides of the

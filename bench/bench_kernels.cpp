@@ -25,11 +25,11 @@ namespace {
 
 // Copies of a complex input of `len` values, one pair of arrays per slot.
 struct Slots {
-  std::vector<double> x_re, x_im;             // the input, kept
-  std::vector<std::vector<double>> re, im;   // the working copies
+  std::vector<double> x_re, x_im;                  // the input, kept
+  std::vector<bench::line_vector> re, im;           // the working copies
   Slots(int64_t len, int64_t size, int count)
       : x_re(bench::signal(len, 11)), x_im(bench::signal(len, 12)),
-        re(count, std::vector<double>(size)), im(count, std::vector<double>(size)) {}
+        re(count, bench::line_vector(size)), im(count, bench::line_vector(size)) {}
   void restore(int s) {
     std::memcpy(re[s].data(), x_re.data(), x_re.size() * sizeof(double));
     std::memcpy(im[s].data(), x_im.data(), x_im.size() * sizeof(double));
@@ -58,7 +58,7 @@ void kernel_chirpz_dft(benchmark::State &state) {
   int len = 0, m = 0;
   chirp_lengths(n, &len, &m);
   Slots slots(len, m, bench::slots_for(2 * m));
-  std::vector<double> wr(m), wi(m);
+  bench::line_vector wr(m), wi(m);
   // As "FFT" calls it: the result's room (2 np doubles) for the transforms'
   // first-pass rotations.
   std::vector<double> spare(2 * (n / 2 + 1));
