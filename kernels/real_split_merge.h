@@ -29,10 +29,10 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
 // rows[2k], rows[2k + 1], k = 0 .. n, which are only read (they may not
 // overlap re/im); 2*Z[j] goes to re/im[j], j = 0 .. n-1, as
 // real_split_merge leaves it, and re/im[n] are not touched (im may start at
-// re + n). Same bits as copying the rows into re/im first. The first-pass rotations
-// of the transform that follows (first, or null) take a step per index pair
-// beside the sweep's own recurrence, their rotation in registers meanwhile;
-// steps left over are the caller's.
+// re + n). Same bits as copying the rows into re/im first. The first-pass
+// rotations of the transform that follows (first, or null) take a step per
+// index pair beside the sweep's own recurrence, their rotation in registers
+// meanwhile; steps left over are the caller's.
 void real_merge_from_rows(const double *rows, double *re, double *im, int n,
                           fft_first_rotations *first);
 

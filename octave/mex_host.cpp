@@ -49,7 +49,7 @@ constexpr double kHostErrorValue = 0.0;  // what guarded_pow returns with an err
 struct Block {
   void *data = nullptr;
   std::size_t bytes = 0;
-  void *allocated = nullptr;  // what malloc returned, for std::free
+  void *allocated = nullptr;  // a scratch block's malloc block, for std::free
 };
 
 // A scratch block of `bytes`, started on a cache line within a malloc block

@@ -2,11 +2,11 @@
 //
 // Every matrix and scratch block is its own malloc block of exactly the size
 // asked for, so AddressSanitizer sees an overrun at its end, and starts on a
-// cache line. A call in place leaves the matrices in the caller's vectors. Storage the host
-// moves values away from, and scratch the module releases, becomes a grave:
-// filled with kStalePoison, poisoned for AddressSanitizer when that is built
-// in, and kept until the end of the call, when finish_call checks that the
-// poison is still intact and frees it.
+// cache line; a call in place leaves the matrices in the caller's vectors
+// instead. Storage the host moves values away from, and scratch the module
+// releases, becomes a grave: filled with kStalePoison, poisoned for
+// AddressSanitizer when that is built in, and kept until the end of the
+// call, when finish_call checks that the poison is still intact and frees it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
