@@ -1,12 +1,13 @@
 // Matrix values, scratch blocks and graves of the call in progress.
 //
 // Every matrix and scratch block is its own malloc block of exactly the size
-// asked for, so AddressSanitizer sees an overrun at its end, and starts on a
-// cache line; a call in place leaves the matrices in the caller's vectors
-// instead. Storage the host moves values away from, and scratch the module
-// releases, becomes a grave: filled with kStalePoison, poisoned for
-// AddressSanitizer when that is built in, and kept until the end of the
-// call, when finish_call checks that the poison is still intact and frees it.
+// asked for, so AddressSanitizer sees an overrun at its end, and a long one
+// starts on a cache line; a call in place leaves the matrices in the
+// caller's vectors instead. Storage the host moves values away from, and
+// scratch the module releases, becomes a grave: filled with kStalePoison,
+// poisoned for AddressSanitizer when that is built in, and kept until the
+// end of the call, when finish_call checks that the poison is still intact
+// and frees it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +36,17 @@ namespace refhost {
 
 namespace {
 
-// A block of exactly `bytes` (at least 1), on a cache line as the module
-// prefers; freed with std::free.
+// Blocks from this size on start on a cache line, as the module prefers.
+// Shorter ones come straight from malloc: posix_memalign takes 60-70 ns
+// longer a block, more than a line start gains a transform that short
+// (measured: 3 % of 4 us at 1024 points, so about even at 4 KB).
+constexpr std::size_t kLineFrom = 4096;
+
+// A block of exactly `bytes` (at least 1); freed with std::free.
 void *allocate_bytes(std::size_t bytes) {
+  if (bytes < kLineFrom) return std::malloc(bytes == 0 ? 1 : bytes);
   void *data = nullptr;
-  if (posix_memalign(&data, KELI_SCRATCH_ALIGNMENT, bytes == 0 ? 1 : bytes) != 0) return nullptr;
+  if (posix_memalign(&data, KELI_SCRATCH_ALIGNMENT, bytes) != 0) return nullptr;
   return data;
 }
 

@@ -16,10 +16,12 @@ using refhost::Matrix;
 // A script that follows the rules for moving data: after host_create_result
 // the argument is fetched again, after host_alloc the result pointer comes
 // from host_result_data. n is the argument's length.
-std::vector<Step> refetching_script(int64_t n) {
-  return {{fake::kGetArgument, 0},     {fake::kCheckArgument},   {fake::kCreateResult, 1, n, 1},
-          {fake::kAlloc, 0, 64},       {fake::kResultData, 1},   {fake::kGetArgument, 1},
-          {fake::kCopyToResult, 1, n}, {fake::kFree, 0},         {fake::kReturn, 0}};
+std::vector<Step> refetching_script(int64_t n, int64_t scratch_bytes = 64) {
+  return {{fake::kGetArgument, 0},     {fake::kCheckArgument},
+          {fake::kCreateResult, 1, n, 1}, {fake::kAlloc, 0, scratch_bytes},
+          {fake::kResultData, 1},      {fake::kGetArgument, 1},
+          {fake::kCopyToResult, 1, n}, {fake::kFree, 0},
+          {fake::kReturn, 0}};
 }
 
 // The one-value path: the pointer of host_create_result is used directly
@@ -78,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, RefhostRelocation, ::testing::ValuesIn(kMoves),
 // in the caller's Matrix, and the vector handed back is the one the module
 // wrote. With the fills, or with relocation (which poisons what it moves
 // away from), it works on copies of its own. The caller's argument never
-// changes, and every scratch block starts on a cache line.
+// changes, and a scratch block of a page starts on a cache line.
 struct PlaceRow {
   const char *name;
   bool poison;
@@ -103,7 +105,7 @@ TEST_P(RefhostPlacement, LeavesTheCallersMatricesWhereTheyAreOnlyWithoutFillsOrM
   const std::vector<double> x = {1.5, -2, 3, 0.25, 8};
   const Matrix argument = column(x);
   Matrix result;
-  EXPECT_EQ(run(refetching_script(5), argument, &result), 0);
+  EXPECT_EQ(run(refetching_script(5, 4096), argument, &result), 0);
   EXPECT_TRUE(host_.faults_seen.empty()) << all_faults(host_);
   EXPECT_EQ(argument.values, x);
   ASSERT_EQ(result.values.size(), x.size());
