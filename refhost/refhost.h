@@ -122,12 +122,11 @@ struct Host {
   // scratch block as kFreshScratch, and a released scratch block stays
   // poisoned until the end of the call (a double free or a write after the
   // free shows). Off, blocks come from malloc as they are and are freed at
-  // once, and unless faults.relocate is set the matrices stay in place: the
-  // module reads the argument in the caller's Matrix and writes the result
-  // into the vector that host_call then hands over (in the storage of what
-  // *result held before, reused as an interpreter reuses freed blocks), as
-  // an interpreter does with its own matrices. What a host that trusts the
-  // module does (kelhost).
+  // once, and unless faults.relocate is set the matrices stay in place, as
+  // an interpreter keeps its own: the module reads the argument in the
+  // caller's Matrix and writes the result into the vector that host_call
+  // then hands over, made in the storage of what *result held before. What
+  // a host that trusts the module does (kelhost).
   bool poison = true;
   // Largest matrix or scratch block the host hands out, in bytes; beyond it
   // host_create_result returns null and host_alloc stores null.

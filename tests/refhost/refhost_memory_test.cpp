@@ -17,10 +17,14 @@ using refhost::Matrix;
 // the argument is fetched again, after host_alloc the result pointer comes
 // from host_result_data. n is the argument's length.
 std::vector<Step> refetching_script(int64_t n, int64_t scratch_bytes = 64) {
-  return {{fake::kGetArgument, 0},     {fake::kCheckArgument},
-          {fake::kCreateResult, 1, n, 1}, {fake::kAlloc, 0, scratch_bytes},
-          {fake::kResultData, 1},      {fake::kGetArgument, 1},
-          {fake::kCopyToResult, 1, n}, {fake::kFree, 0},
+  return {{fake::kGetArgument, 0},
+          {fake::kCheckArgument},
+          {fake::kCreateResult, 1, n, 1},
+          {fake::kAlloc, 0, scratch_bytes},
+          {fake::kResultData, 1},
+          {fake::kGetArgument, 1},
+          {fake::kCopyToResult, 1, n},
+          {fake::kFree, 0},
           {fake::kReturn, 0}};
 }
 
@@ -144,8 +148,8 @@ TEST_F(FakeModuleTest, ACallInPlaceReusesTheResultsStorageAtAnySize) {
 }
 
 // A result created twice is a fault; the second one is the call's result,
-// with or without the fills (without them, the first stays allocated until
-// the call ends, so a write through its pointer harms nothing).
+// with or without the fills (the first stays allocated, poisoned, until the
+// call ends, also when it was made in place).
 TEST_F(FakeModuleTest, AResultCreatedTwiceIsAFaultAndTheSecondIsTheResult) {
   for (const bool poison : {true, false}) {
     SCOPED_TRACE(poison ? "fills" : "no fills");
