@@ -1146,10 +1146,7 @@ void short_passes(double *re, double *im, int n, const pass_plan &plan, side_wor
       for (int m = 0; m < S; ++m) {
         for (int g = m; g < n; g += L) butterfly4<Forward, true, double>(re, im, g, S, t, 1, 0);
         fft_rotate(&t[0], &t[1], v, w);
-        t[2] = t[0] * t[0] - t[1] * t[1];
-        t[3] = (t[0] + t[0]) * t[1];
-        t[4] = t[2] * t[0] - t[3] * t[1];
-        t[5] = t[3] * t[0] + t[2] * t[1];
+        rotation_powers(t[0], t[1], &t[2], &t[3], &t[4], &t[5]);
         side_step(side);
       }
     } else {
