@@ -182,17 +182,15 @@ intptr_t serve_unexpected(HostState &state, int32_t group, int32_t service, cons
 }
 
 // own_group < 0: the routine of every slot that has no service.
-intptr_t serve(int32_t own_group, int32_t own_service, Body body, int32_t group, int32_t service,
-               void *const *table, const intptr_t *w) noexcept {
+// `call` arrives with its group, service number and words filled in.
+intptr_t serve(int32_t own_group, int32_t own_service, Body body, ServiceCall &call,
+               void *const *table) noexcept {
+  const int32_t group = call.group, service = call.service;
   HostState *state = state_of_table(table);
   const bool table_known = state != nullptr;
   if (state == nullptr) state = g_current;
   if (state == nullptr) return 0;  // no host at all: nothing to serve or record
   try {
-    ServiceCall call;
-    call.group = group;
-    call.service = service;
-    for (int i = 0; i < 5; ++i) call.args[i] = w[i];
     const int32_t expected_group = own_group < 0 ? group : own_group;
     if (!table_known) {
       record_fault(*state, "wrong service table: " + group_service(group, service) +
@@ -206,7 +204,7 @@ intptr_t serve(int32_t own_group, int32_t own_service, Body body, int32_t group,
                                group_service(own_group, own_service) + " was called as " +
                                group_service(group, service));
     }
-    call.result = body(*state, group, service, w);
+    call.result = body(*state, group, service, call.args);
     Host &host = *state->host;
     host.calls.push_back(call);
     if (host.trace != nullptr) {
@@ -224,8 +222,11 @@ intptr_t serve(int32_t own_group, int32_t own_service, Body body, int32_t group,
 template <int32_t Group, int32_t Service, Body Serve>
 intptr_t routine(int32_t group, int32_t service, void *const *table, intptr_t w1, intptr_t w2,
                  intptr_t w3, intptr_t w4, intptr_t w5) {
-  const intptr_t w[5] = {w1, w2, w3, w4, w5};
-  return serve(Group, Service, Serve, group, service, table, w);
+  // The words go straight into the record that the books keep: copied
+  // there from a stack array, two 8-byte stores were read back as one
+  // 16-byte load, which stalled every service call by about 5 ns.
+  ServiceCall call{group, service, {w1, w2, w3, w4, w5}, 0};
+  return serve(Group, Service, Serve, call, table);
 }
 
 void *allocate(void *allocator, int32_t byte_count, int32_t flags) {
