@@ -22,7 +22,8 @@
 // values it uses; the order in which butterflies run is free as long as each
 // one reads what the previous pass left at its positions. So:
 //  - Rotation values come from one serial recurrence per pass (fft_rotate()
-//    in first_rotations.h). They are written to tables, each value exactly
+//    in first_rotations.h, the passes' chains in pass_chains.h). They are
+//    written to tables, each value exactly
 //    as the recurrence makes it, and read back; the recurrences of the later
 //    passes are advanced in the same loop as the first one's, so their
 //    latencies overlap; so are the first rotations of pass 1 when it sweeps
@@ -53,7 +54,9 @@
 //    its state in registers (side_work).
 //  - fft_pow2_given takes pass 0's first rotations from a table that a
 //    caller made ahead (fft_first_rotations), beside serial work of its own;
-//    those offsets then wait for no recurrence.
+//    those offsets then wait for no recurrence. The later passes'
+//    recurrences can come made ahead with it (fft_later_rotations): then
+//    pass 0 waits for none at all, and their sines are not taken again.
 // Order of work in run_passes: pass 0 (first_pass4) with the recurrences of
 // the passes on short groups beside it; the other sweeps (sweep_pass); then
 // group by group the passes on short groups, in pairs where they pair. Then
@@ -66,6 +69,7 @@
 // nothing kept between calls.
 #include "kernels/fft_pow2.h"
 #include "kernels/digit_reversal.h"
+#include "kernels/pass_chains.h"
 #include "numeric/constants.h"
 #include "numeric/vectors.h"
 
@@ -75,7 +79,7 @@
 
 namespace {
 
-constexpr int kMaxFactors = 33;  // capacity of the factor list
+constexpr int kMaxFactors = kFftMaxFactors;  // capacity of the factor list
 
 constexpr int kOk = 0;
 constexpr int kTooShort = 1;      // n < 2
@@ -108,130 +112,6 @@ bool append_factor(int32_t factors[kMaxFactors], int *count, int32_t f) {
   return true;
 }
 
-// ---- rotation tables --------------------------------------------------------
-//
-// Radix-4 pass, S = L/4 offsets: six arrays of S doubles, c1 s1 c2 s2 c3 s3.
-// Offset m holds (c1, s1) after m rotation steps from (1, 0) and the second
-// and third powers formed from them. Offset 0 holds (1, 0, 1, 0, 1, 0), by
-// which no butterfly multiplies: a sine of exactly 0 keeps the butterfly's
-// values as they are.
-// Radix-2 pass, S = L/2 offsets: two arrays of S doubles, c and s. Offset m
-// in 1 .. S/2 holds the value after m - 1 steps from (1 - v, w); offset S - m
-// (when S - m > m) holds the same sine and the negated cosine; offset 0 needs
-// no rotation and holds (1, 0), which the butterflies do not use.
-
-// The rotations of a radix-4 pass offset by offset, with the state in
-// registers between the steps: only the rotation itself, whose powers are
-// formed as it is written, so that the loops that carry the state beside
-// their butterflies keep it in registers.
-struct recurrence4 {
-  double v, w;    // step versine and step sine of the pass
-  double c1, s1;  // the rotation of the next offset
-};
-
-// The second and third powers of a rotation (c1, s1), formed in this order
-// and grouping wherever a pass needs them (one lane or W at a time).
-template <class V>
-[[gnu::always_inline]] inline void rotation_powers(const V &c1, const V &s1, V *c2, V *s2, V *c3,
-                                                   V *s3) {
-  *c2 = c1 * c1 - s1 * s1;
-  *s2 = (c1 + c1) * s1;
-  *c3 = *c2 * c1 - *s2 * s1;
-  *s3 = *s2 * c1 + *c2 * s1;
-}
-
-// Writes the rotation of the next offset and its powers as entry i of t
-// (rows of `row` doubles: c1 s1 c2 s2 c3 s3) and advances the recurrence.
-// Returns whether the sine is exactly 0 (offset 0, and any other offset
-// where the recurrence lands on 0). The step comes first in the code: the
-// processor gives the older of two ready operations the port, and the step
-// is the serial one (measured: 5 % faster than the powers first).
-[[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
-  const double c1 = r->c1, s1 = r->s1;
-  fft_rotate(&r->c1, &r->s1, r->v, r->w);
-  double c2, s2, c3, s3;
-  rotation_powers(c1, s1, &c2, &s2, &c3, &s3);
-  t[i] = c1;
-  t[row + i] = s1;
-  t[2 * row + i] = c2;
-  t[3 * row + i] = s2;
-  t[4 * row + i] = c3;
-  t[5 * row + i] = s3;
-  return s1 == 0.0;
-}
-
-// One pass's recurrence, advanced one offset at a time into its table.
-struct chain {
-  int factor;     // 4 or 2
-  bool powers;    // radix 4: rows c1 s1 c2 s2 c3 s3; else c1 s1 only (a sweep's, made ahead)
-  int offsets;    // the table's row length: S, or how many offsets are made ahead
-  int next;       // next offset to write
-  int end;        // one past the last offset this recurrence produces
-  recurrence4 r;  // step and rotation of offset `next`
-  double *table;  // 6 S (radix 4), 2 S (radix 2, or no powers) doubles; entry i is offset first + i
-  int first;      // offset of table entry 0
-};
-
-void chain_start(chain *ch, int factor, int offsets, double v, double w, double *table) {
-  ch->factor = factor;
-  ch->powers = true;
-  ch->offsets = offsets;
-  ch->table = table;
-  ch->first = 0;
-  if (factor == 4) {
-    ch->next = 0;
-    ch->end = offsets;
-    ch->r = recurrence4{v, w, 1.0, 0.0};
-  } else {
-    table[0] = 1.0;  // offset 0: not used
-    table[offsets] = 0.0;
-    ch->next = 1;
-    ch->end = offsets / 2 + 1;
-    // Rotation of offset 1: cos and sin of the step angle.
-    ch->r = recurrence4{v, w, 1.0 - v, w};
-  }
-}
-
-// Writes the rotation of offset ch->next and advances the recurrence. The
-// steps are those of the pass itself, in its order.
-[[gnu::always_inline]] inline void chain_step(chain *ch) {
-  const int m = ch->next;
-  const int S = ch->offsets;
-  if (ch->factor == 4 && ch->powers) {
-    recurrence_step(&ch->r, ch->table, S, m - ch->first);
-  } else if (ch->factor == 4) {
-    ch->table[m] = ch->r.c1;
-    ch->table[S + m] = ch->r.s1;
-    fft_rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
-  } else {
-    double *t = ch->table;
-    t[m] = ch->r.c1;
-    t[S + m] = ch->r.s1;
-    // Offset S - m turns by half a circle less than offset m: the same sine,
-    // the cosine negated. The middle offset S/2 has no partner.
-    if (S - m > m) {
-      t[S - m] = -ch->r.c1;
-      t[S + S - m] = ch->r.s1;
-    }
-    fft_rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
-  }
-  ch->next = m + 1;
-}
-
-// Fills the tables of several passes at once. Each recurrence is serial, but
-// they are independent of each other, so stepping them side by side lets the
-// processor overlap their latencies.
-void chains_run(chain *chains, int count) {
-  for (bool active = true; active;) {
-    active = false;
-    for (int j = 0; j < count; ++j) {
-      if (chains[j].next < chains[j].end) {
-        chain_step(&chains[j]);
-        active = true;
-      }
-    }
-  }
-}
 
 // The split's recurrence run beside ours (fft_pow2_beside); empty for
 // fft_pow2. Its state is copied here from the caller's split_rotations and
@@ -777,8 +657,26 @@ struct pass_plan {
   double v[kMaxFactors];      // step versine of each pass
   double w[kMaxFactors];      // step sine of each pass
   const fft_first_rotations *first;  // pass 0's first rotations made ahead, or null
+  fft_later_rotations *later;  // the later passes' recurrences made ahead, or null
   const double *pairs;  // pass 0's input as (re, im) pairs, or null: the arrays
 };
+
+// The factor list and the group length of each pass; kTooShort or
+// kNotPowerOf2 as fft_pow2 returns them. The step values are left to the
+// caller.
+int plan_lengths(int n, pass_plan *plan) {
+  if (n < 2) return kTooShort;
+  int32_t kt = 0;
+  plan->count = fft_factor(n, plan->factor, &kt);
+  if (plan->count == 0) return kNotPowerOf2;
+  int L = n;
+  for (int p = 0; p < plan->count; ++p) {
+    plan->length[p] = L;
+    plan->v[p] = plan->w[p] = 0.0;
+    L /= plan->factor[p];
+  }
+  return kOk;
+}
 
 // Step versine and step sine of a pass on groups of L points: theta =
 // angle_base / L, v = 2 sin^2 theta, w = sin(2 theta).
@@ -789,9 +687,22 @@ void pass_steps(double angle_base, int L, double *v, double *w) {
   *w = std::sin(theta + theta);
 }
 
+// The step values of pass 0 (when `pass0`) and of the later passes (when
+// `later`), with the angle base of the direction (0 counts as forward). A
+// pass on groups of f points has only offset 0, which turns by nothing:
+// its step is never used, and its two sines (a third of the time of a
+// transform of 8 or 16 points) are left out.
+void plan_steps(int direction, bool pass0, bool later, pass_plan *plan) {
+  const double angle_base = direction < 0 ? -kPi : kPi;
+  for (int p = 0; p < plan->count; ++p) {
+    if ((p == 0 ? pass0 : later) && plan->length[p] > plan->factor[p])
+      pass_steps(angle_base, plan->length[p], &plan->v[p], &plan->w[p]);
+  }
+}
+
 // Advances the extra recurrences by one step each, those that have steps
 // left: they run in the shadow of a sweep's own recurrence.
-[[gnu::always_inline]] inline void chains_step_extra(chain *extra, int extras,
+[[gnu::always_inline]] inline void chains_step_extra(pass_chain *extra, int extras,
                                                     side_work *side) {
   for (int j = 0; j < extras; ++j)
     if (extra[j].next < extra[j].end) chain_step(&extra[j]);
@@ -802,7 +713,7 @@ void pass_steps(double angle_base, int L, double *v, double *w) {
 // one of their sines is exactly 0. With Extras, the later passes'
 // recurrences and the split's take one step per step.
 template <int Count, bool Extras>
-[[gnu::always_inline]] inline bool pass_rotations(recurrence4 *state, double *t, chain *extra,
+[[gnu::always_inline]] inline bool pass_rotations(recurrence4 *state, double *t, pass_chain *extra,
                                                   int extras, side_work *side) {
   recurrence4 r = *state;
   bool zero = false;
@@ -842,8 +753,8 @@ template <class V>
 // Entries [from, from + count) of a table made ahead (a chain without
 // powers: c1 at a[m], s1 at a[K + m]) as rows of B in t, with their powers.
 template <class V>
-[[gnu::always_inline]] inline bool rotations_made_ahead(const chain &ahead, int from, double *t,
-                                                        int B, int count) {
+[[gnu::always_inline]] inline bool rotations_made_ahead(const pass_chain &ahead, int from,
+                                                        double *t, int B, int count) {
   return rows_with_powers<V>(ahead.table + from, ahead.table + ahead.offsets + from, false, t, B,
                              count);
 }
@@ -854,7 +765,7 @@ template <class V>
 // pass's first rotations made in pass 0's shadow; null if none).
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void sweep_pass(double *re, double *im, int n, int L, int f,
-                                              double v, double w, const chain *ahead,
+                                              double v, double w, const pass_chain *ahead,
                                               side_work *side) {
   const int S = L / f;
   const int B = kBlockOffsets;
@@ -977,7 +888,7 @@ template <bool Forward, class V>
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void given_offsets4(const double *pairs, double *re, double *im,
                                                   int n, const fft_first_rotations &given,
-                                                  chain *extra, int extras, side_work *side) {
+                                                  pass_chain *extra, int extras, side_work *side) {
   constexpr int W = kLanes<V>;
   const int S = n / 4;
   const double *tc = given.table;
@@ -995,7 +906,7 @@ template <bool Forward, class V>
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void first_pass4(const double *pairs, double *re, double *im, int n,
                                                double v, double w,
-                                               const fft_first_rotations *given, chain *extra,
+                                               const fft_first_rotations *given, pass_chain *extra,
                                                int extras, side_work *side) {
   constexpr int W = kLanes<V>;
   const int S = n / 4;  // a multiple of W
@@ -1028,6 +939,62 @@ template <bool Forward, class V>
   }
 }
 
+// The first pass on groups of at most kLocalLength points.
+int first_local_pass(const pass_plan &plan) {
+  int local = 1;
+  while (local < plan.count && plan.length[local] > kLocalLength) ++local;
+  return local;
+}
+
+// Doubles that the tables of start_later take: those of the passes on
+// short groups, then pass 1's first offsets when it sweeps.
+int later_table_doubles(const pass_plan &plan, int *local_doubles) {
+  const int local = first_local_pass(plan);
+  int used = 0;
+  for (int p = local; p < plan.count; ++p)
+    used += (plan.factor[p] == 4 ? 6 : 2) * (plan.length[p] / plan.factor[p]);
+  *local_doubles = used;
+  if (local > 1) {
+    const int S1 = plan.length[1] / 4;
+    used += 2 * (S1 < kAheadOffsets ? S1 : kAheadOffsets);
+  }
+  return used;
+}
+
+// Starts the recurrences of the passes after the first, for the plan's n
+// and step values: a chain per pass on short groups (tables from `tables`,
+// at most kLocalTableDoubles), then, when pass 1 sweeps (always radix 4,
+// one recurrence step per vector of butterflies, whose latency would bound
+// it), a chain of its first kAheadOffsets rotations (all of them up to 2^15
+// points), c1 and s1 only, into `ahead_table`. The transform advances them
+// in pass 0's shadow; a caller can do so earlier (fft_later_rotations).
+void start_later(const pass_plan &plan, bool forward, double *tables, double *ahead_table,
+                 fft_later_rotations *r) {
+  const int local = first_local_pass(plan);
+  r->forward = forward;
+  r->local = local;
+  for (int p = 0; p < plan.count; ++p) {
+    r->v[p] = plan.v[p];
+    r->w[p] = plan.w[p];
+  }
+  int used = 0;
+  for (int p = local; p < plan.count; ++p) {
+    const int f = plan.factor[p];
+    const int S = plan.length[p] / f;
+    chain_start(&r->chains[p - local], f, S, plan.v[p], plan.w[p], tables + used);
+    used += (f == 4 ? 6 : 2) * S;
+  }
+  r->count = plan.count - local;
+  r->ahead = local > 1;
+  if (r->ahead) {
+    const int S1 = plan.length[1] / 4;
+    pass_chain *ch = &r->chains[r->count++];
+    chain_start(ch, 4, S1 < kAheadOffsets ? S1 : kAheadOffsets, plan.v[1], plan.w[1],
+                ahead_table);
+    ch->powers = false;
+  }
+}
+
 // The passes in order. Pass 0, and every pass on groups longer than
 // kLocalLength, sweeps the whole array. The passes after those work on
 // groups that fit in cache: their tables are filled while pass 0's
@@ -1035,35 +1002,21 @@ template <bool Forward, class V>
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void run_passes(double *re, double *im, int n,
                                               const pass_plan &plan, side_work *side) {
-  int local = 1;
-  while (local < plan.count && plan.length[local] > kLocalLength) ++local;
-
+  // The later passes' recurrences: a caller's, made ahead, or our own.
   double tables[kLocalTableDoubles];
-  chain chains[kMaxFactors];
-  const double *table_of[kMaxFactors];
-  int used = 0;
-  for (int p = local; p < plan.count; ++p) {
-    const int f = plan.factor[p];
-    const int S = plan.length[p] / f;
-    chain_start(&chains[p - local], f, S, plan.v[p], plan.w[p], tables + used);
-    table_of[p] = tables + used;
-    used += (f == 4 ? 6 : 2) * S;
-  }
-  int extras = plan.count - local;
-  // Pass 1, when it sweeps (always radix 4), has one recurrence step per
-  // vector of butterflies, and the step's latency bounds it; its first
-  // kAheadOffsets rotations (all of them up to 2^15 points) are made in
-  // pass 0's shadow instead, c1 and s1 only.
   alignas(32) double ahead_table[2 * kAheadOffsets];
-  const chain *ahead = nullptr;
-  if (local > 1) {
-    const int S1 = plan.length[1] / 4;
-    chain *ch = &chains[extras++];
-    chain_start(ch, 4, S1 < kAheadOffsets ? S1 : kAheadOffsets, plan.v[1], plan.w[1],
-                ahead_table);
-    ch->powers = false;
-    ahead = ch;
+  fft_later_rotations own;
+  fft_later_rotations *later = plan.later;
+  if (later == nullptr) {
+    start_later(plan, Forward, tables, ahead_table, &own);
+    later = &own;
   }
+  const int local = later->local;
+  pass_chain *chains = later->chains;
+  const int extras = later->count;
+  const pass_chain *ahead = later->ahead ? &chains[extras - 1] : nullptr;
+  const double *table_of[kMaxFactors];
+  for (int p = local; p < plan.count; ++p) table_of[p] = chains[p - local].table;
 
   // Past kShortLength points n is a multiple of 16, so pass 0 is radix 4.
   first_pass4<Forward, V>(plan.pairs, re, im, n, plan.v[0], plan.w[0], plan.first, chains,
@@ -1213,29 +1166,30 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
 
   // Factoring comes before any pass, so a refused length leaves the arrays alone.
   pass_plan plan;
-  int32_t kt = 0;
-  plan.count = fft_factor(n, plan.factor, &kt);
-  if (plan.count == 0) return kNotPowerOf2;
-
-  double angle_base = kPi;
-  if (direction < 0) angle_base = -angle_base;  // 0 counts as forward
-  int L = n;
-  for (int p = 0; p < plan.count; ++p) {
-    plan.length[p] = L;
-    plan.v[p] = plan.w[p] = 0.0;
-    // A pass on groups of f points has only offset 0, which turns by
-    // nothing: its step is never used, and its two sines (a third of the
-    // time of a transform of 8 or 16 points) are left out.
-    if (L > plan.factor[p]) pass_steps(angle_base, L, &plan.v[p], &plan.w[p]);
-    L /= plan.factor[p];
-  }
+  const int planned = plan_lengths(n, &plan);
+  if (planned != kOk) return planned;
   plan.first = nullptr;
+  plan.later = nullptr;
   plan.pairs = pairs;
   if (first != nullptr && first->n == n && first->count > 0) {
     while (fft_first_rotations_step(first)) {
     }
     plan.first = first;
+    fft_later_rotations *later = first->later;
+    if (later != nullptr && later->n == n && later->forward == (direction >= 0))
+      plan.later = later;
   }
+  // Pass 0's step values are not used when its rotations were all made
+  // ahead, nor the later passes' when their recurrences were: those sines
+  // are left out.
+  const bool first_made = plan.first != nullptr && plan.first->count >= n / 4;
+  if (plan.later != nullptr) {
+    for (int p = 1; p < plan.count; ++p) {
+      plan.v[p] = plan.later->v[p];
+      plan.w[p] = plan.later->w[p];
+    }
+  }
+  plan_steps(direction, !first_made, plan.later == nullptr, &plan);
 
   // The split's steps go with pass 0's recurrence, then one per vector of
   // the sweeps' butterflies; the passes on short groups spread what is left
@@ -1324,6 +1278,24 @@ void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int
   r->v = r->w = 0.0;
   if (used) pass_steps(kPi, n, &r->v, &r->w);
   r->table = table;
+  r->later = nullptr;
+}
+
+void fft_later_rotations_begin(fft_later_rotations *r, int n, int direction, double *tables,
+                               int room) {
+  r->n = 0;
+  r->count = 0;
+  r->ahead = false;
+  r->local = 1;
+  r->forward = direction >= 0;
+  pass_plan plan;
+  // The passes up to kShortLength points make their rotations as they go.
+  if (n <= kShortLength || plan_lengths(n, &plan) != kOk) return;
+  plan_steps(direction, false, true, &plan);
+  int local_doubles = 0;
+  if (later_table_doubles(plan, &local_doubles) > room) return;
+  start_later(plan, direction >= 0, tables, tables + local_doubles, r);
+  r->n = n;
 }
 
 bool fft_first_rotations_step(void *state) {

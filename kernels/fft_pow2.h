@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "kernels/first_rotations.h"
+#include "kernels/pass_chains.h"
 #include "kernels/split_rotations.h"
 
 // Entries of the reordering's span table: 2^30 factors into 16 passes, and
@@ -49,6 +50,16 @@ constexpr int kFftSpanCount = 17;
 // Same bits as fft_pow2.
 [[nodiscard]] int fft_pow2_given(double *re, double *im, int n, int direction,
                                  fft_first_rotations *first);
+
+// Starts the recurrences of the passes after the first of a transform of n
+// points in the given direction (fft_later_rotations, pass_chains.h), their
+// tables in `tables` (`room` doubles; at most n/2 + 2048 are taken). Nothing
+// is made (r->n = 0) when they do not fit or the transform has none. A
+// caller advances them with fft_later_rotations_advance beside serial work
+// of its own and hands them over as first->later; the transform finishes
+// them. Same bits as the transform's own.
+void fft_later_rotations_begin(fft_later_rotations *r, int n, int direction, double *tables,
+                               int room);
 
 // fft_pow2_given in two parts: the passes, which leave frequency k at the
 // position of k with its digits reversed (the factor list's digits), and

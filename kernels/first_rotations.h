@@ -16,6 +16,8 @@
 // direction +1. Lengths that the transform runs without such a pass (below
 // its vector code, or not a power of two) take no table: count is 0 and
 // step() has nothing to do.
+struct fft_later_rotations;  // pass_chains.h
+
 struct fft_first_rotations {
   int n;       // the transform length the table is for
   int count;   // offsets in the table
@@ -23,6 +25,10 @@ struct fft_first_rotations {
   double v, w;  // step versine and step sine of the first pass, direction +1
   double c, s;  // rotation of offset `next`
   double *table;
+  // Null (as begun), or the later passes' recurrences, made ahead for the
+  // same transform, which then takes them too when they match its length
+  // and direction.
+  fft_later_rotations *later;
 };
 
 void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int room);

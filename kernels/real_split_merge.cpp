@@ -13,6 +13,7 @@
 //
 // The rotation recurrence and its step are in split_rotations.h.
 #include "kernels/real_split_merge.h"
+#include "kernels/pass_chains.h"
 #include "numeric/vectors.h"
 
 #include <climits>
@@ -190,15 +191,22 @@ void real_merge_from_rows(const double *rows, double *re, double *im, int n,
   if (n < 1) return;
   // A local copy, so that its rotation stays in registers; put back after.
   // Without one, a record with no offsets: the step does nothing.
+  // Its later passes' recurrences, when attached, step here too, once the
+  // first pass's are done: a third division beside the sweep's and the
+  // first pass's would wait for the divider.
   fft_first_rotations local{};
   if (first != nullptr) local = *first;
+  fft_later_rotations *later = local.later;
   sweep(
       re, im, n, -1, KeepN::yes,
       [&](int p, double *a, double *b) {
         *a = rows[2 * p];
         *b = rows[2 * p + 1];
       },
-      [&] { (void)fft_first_rotations_advance(&local); });
+      [&] {
+        if (!fft_first_rotations_advance(&local) && later != nullptr)
+          (void)fft_later_rotations_advance(later);
+      });
   if (first != nullptr) *first = local;
 }
 

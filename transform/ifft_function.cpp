@@ -49,14 +49,17 @@ void arrays_from_rows(const transform_call &s, int np) {
 // The merge comes first, reading the argument's rows: it turns the real
 // spectrum into the half-length complex sequence whose transform
 // interleaves y, and the transform's reordering writes y. The transform's
-// first-pass rotations depend only on the length, so their recurrence runs
-// beside the merge's, into y (n doubles, written only at the end). Returns
-// fft_pow2's code.
+// rotations depend only on the length, so their recurrences (the first
+// pass's and the later passes') run beside the merge's, their tables in y
+// (n doubles, written only at the end). Returns fft_pow2's code.
 int inverse_pow2(const transform_call &s, int half, double *y, int n) {
   transform_call t = s;
   adjoin_arrays(&t, half);
   fft_first_rotations first;
   fft_first_rotations_begin(&first, half, y, n);
+  fft_later_rotations later;
+  fft_later_rotations_begin(&later, half, -1, y + 2 * first.count, n - 2 * first.count);
+  first.later = &later;
   real_merge_from_rows(t.argument, t.re, t.im, half, &first);
   const int rc = fft_pow2_unordered(t.re, t.im, half, -1, &first);
   // The reordering writes y itself: the transform's value j to y[2j], y[2j + 1].

@@ -3,8 +3,8 @@
 // values where a changed order of operations shows first. Any change of an
 // operation, operand or grouping (a regrouped rotation step, a dropped
 // magnitude correction, a fused multiply-add) changes bits here, however
-// small its effect on accuracy. The entries that take the first rotations
-// made ahead, or the input as (re, im) pairs, are held to the same bits.
+// small its effect on accuracy. The entries that take rotations made ahead,
+// or the input as (re, im) pairs, are held to the same bits.
 #include "kernels/fft_pow2.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +57,33 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
     // The first pass's rotations made ahead (always direction +1) give the
     // same bits in either direction: all of them, or the first eighth of
     // the offsets (the recurrence goes on from there); so does a table left
-    // half made.
+    // half made. With all of them, the later passes' recurrences come made
+    // ahead too, for the row's direction, and left half done; with the
+    // eighth, a record made for the other direction, which must be left
+    // alone.
     for (int room : {n / 2, n / 16 + 2}) {
       std::vector<double> table(room);
       fft_first_rotations first;
       fft_first_rotations_begin(&first, n, table.data(), room);
       for (int step = 0; step < first.count / 2; ++step) (void)fft_first_rotations_step(&first);
+      const bool all = room == n / 2;
+      std::vector<double> later_tables(n / 2 + 2048, 7.0);
+      static fft_later_rotations later;  // 3 KB: not on the test's stack
+      fft_later_rotations_begin(&later, n, all ? row.direction : -row.direction,
+                                later_tables.data(), static_cast<int>(later_tables.size()));
+      // Made for every length past the short transforms' 64 points.
+      ASSERT_EQ(later.n, n > 64 ? n : 0) << "n = " << n;
+      if (all) {
+        int steps = 0;  // counted on a run to the end, then begun again
+        while (fft_later_rotations_advance(&later)) ++steps;
+        fft_later_rotations_begin(&later, n, row.direction, later_tables.data(),
+                                  static_cast<int>(later_tables.size()));
+        for (int step = 0; step < steps / 2; ++step) (void)fft_later_rotations_advance(&later);
+      } else {
+        while (fft_later_rotations_advance(&later)) {
+        }
+      }
+      first.later = &later;
       std::vector<double> given_re = re, given_im = im;
       ASSERT_EQ(fft_pow2_given(given_re.data(), given_im.data(), n, row.direction, &first), 0);
       ASSERT_TRUE(reference::same_bits("given re", given_re.data(), want_re.data(), n, nan_alike))
@@ -102,19 +123,33 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
   }
 }
 
-// A table made for another length is not used: the transform makes its own.
+// Tables made for another length are not used: the transform makes its own.
+// The first pass's table of another length takes the later passes' with it;
+// a right one with later passes' of another length is used without them.
 TEST(FftPow2PinTest, TableOfAnotherLengthIsIgnored) {
   const int n = 1 << 10;
-  std::vector<double> table(n, 0.5);
-  fft_first_rotations first;
-  fft_first_rotations_begin(&first, 2 * n, table.data(), n);  // not stepped: all 0.5
   const std::vector<double> re = support::random_values(n, 41);
   const std::vector<double> im = support::random_values(n, 42);
-  std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
-  ASSERT_EQ(fft_pow2_given(got_re.data(), got_im.data(), n, +1, &first), 0);
+  std::vector<double> want_re = re, want_im = im;
   ASSERT_EQ(reference::fft_pow2(want_re.data(), want_im.data(), n, +1), 0);
-  EXPECT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, false));
-  EXPECT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, false));
+  for (const int first_length : {2 * n, n}) {
+    std::vector<double> table(n, 0.5), later_tables(2 * n, 0.5);
+    fft_first_rotations first;
+    fft_first_rotations_begin(&first, first_length, table.data(), n);
+    if (first_length == n) {
+      while (fft_first_rotations_step(&first)) {
+      }
+    }
+    fft_later_rotations later;  // not stepped: its tables hold 0.5
+    fft_later_rotations_begin(&later, 2 * n, +1, later_tables.data(), 2 * n);
+    first.later = &later;
+    std::vector<double> got_re = re, got_im = im;
+    ASSERT_EQ(fft_pow2_given(got_re.data(), got_im.data(), n, +1, &first), 0);
+    EXPECT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, false))
+        << "first pass's table for " << first_length;
+    EXPECT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, false))
+        << "first pass's table for " << first_length;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest, testing::ValuesIn(reference::pin_rows("forward", "inverse")),

@@ -363,6 +363,9 @@ const BesideRow kBesideRows[] = {
     {"n17_inverse_odd", 17, -1, 9, 128},
     {"n1000_forward_no_steps", 1000, 1, 0, 0},
     {"n4096_inverse_as_ifft_runs_it", 4096, -1, 1024, 4096},
+    // The first pass's rotations end at pair 1024 and the later passes'
+    // (341 steps) then run out of pairs at 1201.
+    {"n2400_inverse_later_rotations_run_out", 2400, -1, 600, 4096},
 };
 
 class SplitBesideTest : public testing::TestWithParam<BesideRow> {};
@@ -395,6 +398,22 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   fft_first_rotations beside, alone;
   fft_first_rotations_begin(&beside, row.first_length, beside_table.data(), row.first_length);
   fft_first_rotations_begin(&alone, row.first_length, alone_table.data(), row.first_length);
+  // The later passes' recurrences go with them, once the first pass's are
+  // done.
+  const size_t later_room = room / 2 + 2048;
+  std::vector<double> beside_later_tables(later_room, 7.0), alone_later_tables(later_room, 7.0);
+  std::vector<double> fresh_tables(later_room);
+  // 3 KB each; `fresh` counts the steps there are, on tables of its own.
+  static fft_later_rotations beside_later, alone_later, fresh;
+  fft_later_rotations_begin(&beside_later, row.first_length, -1, beside_later_tables.data(),
+                            static_cast<int>(later_room));
+  fft_later_rotations_begin(&alone_later, row.first_length, -1, alone_later_tables.data(),
+                            static_cast<int>(later_room));
+  fft_later_rotations_begin(&fresh, row.first_length, -1, fresh_tables.data(),
+                            static_cast<int>(later_room));
+  int later_steps = 0;
+  while (fft_later_rotations_advance(&fresh)) ++later_steps;
+  beside.later = &beside_later;
   // Index n is left as it was: the imaginary array may start there.
   const size_t n = len - 1;
   real_merge_from_rows(rows.data(), re3.data(), im3.data(), row.n, &beside);
@@ -407,6 +426,21 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   EXPECT_EQ(support::first_bit_difference(beside_table.data(), alone_table.data(), room), room);
   EXPECT_EQ(support::bits(beside.c), support::bits(alone.c));
   EXPECT_EQ(support::bits(beside.s), support::bits(alone.s));
+  int taken = 0;  // steps beside the merge: progress past the unstepped record's
+  for (int j = 0; j < beside_later.count; ++j)
+    taken += beside_later.chains[j].next - alone_later.chains[j].next;
+  const int spare = pairs - beside.count > 0 ? pairs - beside.count : 0;
+  EXPECT_EQ(taken, later_steps < spare ? later_steps : spare);
+  for (int k = 0; k < taken; ++k) (void)fft_later_rotations_advance(&alone_later);
+  EXPECT_EQ(support::first_bit_difference(beside_later_tables.data(), alone_later_tables.data(),
+                                          later_room),
+            later_room);
+  for (int j = 0; j < beside_later.count; ++j) {
+    EXPECT_EQ(beside_later.chains[j].next, alone_later.chains[j].next) << "chain " << j;
+    const pass_chain &got = beside_later.chains[j], &want = alone_later.chains[j];
+    EXPECT_EQ(support::bits(got.r.c1), support::bits(want.r.c1)) << "chain " << j;
+    EXPECT_EQ(support::bits(got.r.s1), support::bits(want.r.s1)) << "chain " << j;
+  }
 
   // Without rotations beside it, the same bits.
   std::vector<double> re4(len, 5.0), im4(len, 5.0);
