@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "bench/bench_inputs.h"
@@ -27,6 +28,14 @@ const bool kHeapKeepsPages = [] {
   return mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 }();
 
+// The module this run loads: the one built with the benchmarks, or the one
+// KELIFFT_BENCH_MODULE names, so that two builds of the module can be
+// compared with one benchmark binary, run after run in turn.
+const char *module_path() {
+  const char *chosen = std::getenv("KELIFFT_BENCH_MODULE");
+  return chosen != nullptr && *chosen != '\0' ? chosen : KELIFFT_MODULE_PATH;
+}
+
 // One open host for the whole run (opening loads the module); null when the
 // module does not load. It fills no block with marker patterns, as kelhost
 // and a real interpreter do not: those fills are for the tests.
@@ -35,7 +44,7 @@ refhost::Host *host() {
     auto *made = new refhost::Host;
     made->poison = false;
     std::string error;
-    if (refhost::host_open(*made, KELIFFT_MODULE_PATH, &error) != 0) {
+    if (refhost::host_open(*made, module_path(), &error) != 0) {
       delete made;
       return static_cast<refhost::Host *>(nullptr);
     }
@@ -58,7 +67,7 @@ refhost::Matrix column(const std::vector<double> &x) {
 void call_loop(benchmark::State &state, const char *name, const refhost::Matrix &argument,
                int32_t expected_status, const refhost::Faults &faults = {}) {
   if (host() == nullptr) {
-    state.SkipWithError("the module does not load: " KELIFFT_MODULE_PATH);
+    state.SkipWithError((std::string("the module does not load: ") + module_path()).c_str());
     return;
   }
   refhost::Host &h = *host();

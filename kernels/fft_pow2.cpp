@@ -1083,7 +1083,10 @@ template <bool Forward, class V>
 // Short transforms, up to kShortLength points: offset by offset in the
 // order the passes are written, the rotation steps interleaved with the
 // butterflies they feed; tables and vectors would cost more than they save.
-constexpr int kShortLength = 64;
+// From 32 points on the vector code is faster (measured through the
+// module: 32 and 64 points 7-19 % faster than here, most where a caller
+// made their rotations ahead).
+constexpr int kShortLength = 16;
 // Longer transforms are multiples of 16 and so start with a radix-4 pass,
 // which run_passes hands to first_pass4.
 static_assert(kShortLength >= 8);

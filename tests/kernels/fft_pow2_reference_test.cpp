@@ -71,8 +71,8 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
       static fft_later_rotations later;  // 3 KB: not on the test's stack
       fft_later_rotations_begin(&later, n, all ? row.direction : -row.direction,
                                 later_tables.data(), static_cast<int>(later_tables.size()));
-      // Made for every length past the short transforms' 64 points.
-      ASSERT_EQ(later.n, n > 64 ? n : 0) << "n = " << n;
+      // Made for every length past the short transforms' 16 points.
+      ASSERT_EQ(later.n, n > 16 ? n : 0) << "n = " << n;
       if (all) {
         int steps = 0;  // counted on a run to the end, then begun again
         while (fft_later_rotations_advance(&later)) ++steps;
