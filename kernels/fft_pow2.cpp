@@ -662,8 +662,7 @@ struct pass_plan {
 };
 
 // The factor list and the group length of each pass; kTooShort or
-// kNotPowerOf2 as fft_pow2 returns them. The step values are left to the
-// caller.
+// kNotPowerOf2 as fft_pow2 returns them. The step values are plan_steps'.
 int plan_lengths(int n, pass_plan *plan) {
   if (n < 2) return kTooShort;
   int32_t kt = 0;
@@ -672,7 +671,6 @@ int plan_lengths(int n, pass_plan *plan) {
   int L = n;
   for (int p = 0; p < plan->count; ++p) {
     plan->length[p] = L;
-    plan->v[p] = plan->w[p] = 0.0;
     L /= plan->factor[p];
   }
   return kOk;
@@ -687,16 +685,23 @@ void pass_steps(double angle_base, int L, double *v, double *w) {
   *w = std::sin(theta + theta);
 }
 
-// The step values of pass 0 (when `pass0`) and of the later passes (when
-// `later`), with the angle base of the direction (0 counts as forward). A
-// pass on groups of f points has only offset 0, which turns by nothing:
-// its step is never used, and its two sines (a third of the time of a
-// transform of 8 or 16 points) are left out.
-void plan_steps(int direction, bool pass0, bool later, pass_plan *plan) {
+// The step values of every pass, with the angle base of the direction (0
+// counts as forward): pass 0's only when `pass0` (else 0), the later
+// passes' from `later` when given. A pass on groups of f points has only
+// offset 0, which turns by nothing: its step is never used (0), and its two
+// sines (a third of the time of a transform of 8 or 16 points) are left
+// out. (Zeroing in its own loop made the compiler call memset twice: 10 ns
+// on a transform of 16 points.)
+void plan_steps(int direction, bool pass0, const fft_later_rotations *later, pass_plan *plan) {
   const double angle_base = direction < 0 ? -kPi : kPi;
   for (int p = 0; p < plan->count; ++p) {
-    if ((p == 0 ? pass0 : later) && plan->length[p] > plan->factor[p])
+    plan->v[p] = plan->w[p] = 0.0;
+    if (p > 0 && later != nullptr) {
+      plan->v[p] = later->v[p];
+      plan->w[p] = later->w[p];
+    } else if ((p > 0 || pass0) && plan->length[p] > plan->factor[p]) {
       pass_steps(angle_base, plan->length[p], &plan->v[p], &plan->w[p]);
+    }
   }
 }
 
@@ -1186,13 +1191,7 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
   // ahead, nor the later passes' when their recurrences were: those sines
   // are left out.
   const bool first_made = plan.first != nullptr && plan.first->count >= n / 4;
-  if (plan.later != nullptr) {
-    for (int p = 1; p < plan.count; ++p) {
-      plan.v[p] = plan.later->v[p];
-      plan.w[p] = plan.later->w[p];
-    }
-  }
-  plan_steps(direction, !first_made, plan.later == nullptr, &plan);
+  plan_steps(direction, !first_made, plan.later, &plan);
 
   // The split's steps go with pass 0's recurrence, then one per vector of
   // the sweeps' butterflies; the passes on short groups spread what is left
@@ -1294,7 +1293,7 @@ void fft_later_rotations_begin(fft_later_rotations *r, int n, int direction, dou
   pass_plan plan;
   // The passes up to kShortLength points make their rotations as they go.
   if (n <= kShortLength || plan_lengths(n, &plan) != kOk) return;
-  plan_steps(direction, false, true, &plan);
+  plan_steps(direction, false, nullptr, &plan);
   int local_doubles = 0;
   if (later_table_doubles(plan, &local_doubles) > room) return;
   start_later(plan, direction >= 0, tables, tables + local_doubles, r);
