@@ -951,18 +951,27 @@ int first_local_pass(const pass_plan &plan) {
   return local;
 }
 
+// Doubles of pass p's table on short groups (see pass_chains.h): six rows
+// of S offsets for radix 4, two for radix 2.
+int pass_table_doubles(const pass_plan &plan, int p) {
+  const int f = plan.factor[p];
+  return (f == 4 ? 6 : 2) * (plan.length[p] / f);
+}
+
+// Offsets of pass 1 made in pass 0's shadow when pass 1 sweeps.
+int ahead_offsets(const pass_plan &plan) {
+  const int S1 = plan.length[1] / 4;
+  return S1 < kAheadOffsets ? S1 : kAheadOffsets;
+}
+
 // Doubles that the tables of start_later take: those of the passes on
-// short groups, then pass 1's first offsets when it sweeps.
+// short groups, then pass 1's first offsets (c1 and s1) when it sweeps.
 int later_table_doubles(const pass_plan &plan, int *local_doubles) {
   const int local = first_local_pass(plan);
   int used = 0;
-  for (int p = local; p < plan.count; ++p)
-    used += (plan.factor[p] == 4 ? 6 : 2) * (plan.length[p] / plan.factor[p]);
+  for (int p = local; p < plan.count; ++p) used += pass_table_doubles(plan, p);
   *local_doubles = used;
-  if (local > 1) {
-    const int S1 = plan.length[1] / 4;
-    used += 2 * (S1 < kAheadOffsets ? S1 : kAheadOffsets);
-  }
+  if (local > 1) used += 2 * ahead_offsets(plan);
   return used;
 }
 
@@ -985,17 +994,14 @@ void start_later(const pass_plan &plan, bool forward, double *tables, double *ah
   int used = 0;
   for (int p = local; p < plan.count; ++p) {
     const int f = plan.factor[p];
-    const int S = plan.length[p] / f;
-    chain_start(&r->chains[p - local], f, S, plan.v[p], plan.w[p], tables + used);
-    used += (f == 4 ? 6 : 2) * S;
+    chain_start(&r->chains[p - local], f, plan.length[p] / f, plan.v[p], plan.w[p],
+                tables + used);
+    used += pass_table_doubles(plan, p);
   }
   r->count = plan.count - local;
-  r->ahead = local > 1;
-  if (r->ahead) {
-    const int S1 = plan.length[1] / 4;
+  if (local > 1) {
     pass_chain *ch = &r->chains[r->count++];
-    chain_start(ch, 4, S1 < kAheadOffsets ? S1 : kAheadOffsets, plan.v[1], plan.w[1],
-                ahead_table);
+    chain_start(ch, 4, ahead_offsets(plan), plan.v[1], plan.w[1], ahead_table);
     ch->powers = false;
   }
 }
@@ -1019,7 +1025,7 @@ template <bool Forward, class V>
   const int local = later->local;
   pass_chain *chains = later->chains;
   const int extras = later->count;
-  const pass_chain *ahead = later->ahead ? &chains[extras - 1] : nullptr;
+  const pass_chain *ahead = local > 1 ? &chains[extras - 1] : nullptr;
   const double *table_of[kMaxFactors];
   for (int p = local; p < plan.count; ++p) table_of[p] = chains[p - local].table;
 
@@ -1287,7 +1293,6 @@ void fft_later_rotations_begin(fft_later_rotations *r, int n, int direction, dou
                                int room) {
   r->n = 0;
   r->count = 0;
-  r->ahead = false;
   r->local = 1;
   r->forward = direction >= 0;
   pass_plan plan;

@@ -141,9 +141,10 @@ inline void chains_run(pass_chain *chains, int count) {
 // their tables then wait for the transform (fft_pow2_unordered, through
 // fft_first_rotations::later). Past the first pass, the passes on groups
 // that fit in cache take their tables from the chains of the passes
-// `local` onwards, and when pass 1 sweeps the whole array, the last chain
-// holds its first offsets (c1 and s1 only). The step values of every pass
-// after the first are here too, made as the transform would make them.
+// `local` onwards, and when pass 1 sweeps the whole array (local > 1), the
+// last chain holds its first offsets (c1 and s1 only). The step values of
+// every pass after the first are here too, made as the transform would
+// make them.
 // n is 0 when nothing was made (the caller's room was too small, or the
 // transform has no such tables): the transform then makes its own.
 struct fft_later_rotations {
@@ -151,7 +152,6 @@ struct fft_later_rotations {
   bool forward;  // direction >= 0
   int local;     // the first pass on groups in cache
   int count;     // chains in use
-  bool ahead;    // whether the last chain is pass 1's first offsets
   double v[kFftMaxFactors];  // step versine and step sine of pass p (p >= 1)
   double w[kFftMaxFactors];
   pass_chain chains[kFftMaxFactors];
