@@ -72,6 +72,38 @@ void kernel_chirpz_dft(benchmark::State &state) {
   bench::report(state, n);
 }
 
+// chirpz_dft's three transforms of the convolution length m alone, as it
+// runs them (two forward ones left unordered, then the inverse, reordered),
+// with every first-pass rotation made ahead outside the timing: the
+// convolution's butterflies and reordering, without the chirp's sines and
+// cosines, the padding, the products or any rotation chain.
+void kernel_chirpz_transforms(benchmark::State &state) {
+  const int64_t n = state.range(0);
+  int len = 0, m = 0;
+  chirp_lengths(n, &len, &m);
+  const int count = bench::slots_for(4 * m);
+  Slots slots(m, m, 2 * count);  // slot s and slot s + count: the two sequences
+  std::vector<double> table(m / 2);
+  fft_first_rotations first;
+  fft_first_rotations_begin(&first, m, table.data(), static_cast<int>(table.size()));
+  while (fft_first_rotations_step(&first)) {
+  }
+  bench::run_restoring(
+      state, count,
+      [&](int s) {
+        slots.restore(s);
+        slots.restore(s + count);
+      },
+      [&](int s) {
+        double *re = slots.re[s].data(), *im = slots.im[s].data();
+        double *filter_re = slots.re[s + count].data(), *filter_im = slots.im[s + count].data();
+        benchmark::DoNotOptimize(fft_pow2_unordered(filter_re, filter_im, m, +1, &first));
+        benchmark::DoNotOptimize(fft_pow2_unordered(re, im, m, +1, &first));
+        benchmark::DoNotOptimize(fft_pow2_given(re, im, m, -1, &first));
+      });
+  bench::report(state, n);
+}
+
 void kernel_real_split_merge(benchmark::State &state) {
   const int64_t n = state.range(0);
   const int len = static_cast<int>(n / 2);
@@ -190,6 +222,7 @@ void direct_args(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(kernel_fft_pow2)->Apply(pow2_args);
 BENCHMARK(kernel_chirpz_dft)->Apply(chirp_args);
+BENCHMARK(kernel_chirpz_transforms)->Apply(chirp_args);
 BENCHMARK(kernel_real_split_merge)->Apply(even_args);
 BENCHMARK(kernel_direct_sums)->Apply(direct_args);
 BENCHMARK(serial_rotation_recurrence)->Apply(pow2_args);

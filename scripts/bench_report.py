@@ -100,6 +100,17 @@ def main():
     rot_total = get(f"serial_rotation_recurrence/{1 << 20}")
     ns_rot = rot_total / rot_steps if rot_total else None
 
+    def chirp_transforms(n):
+        """The chirp-z method's three transforms of its convolution length at n: ours alone
+        (every first-pass rotation given), FFTW's complex MEASURE times three, and the faster."""
+        e = pow2_at_least(n)
+        mlen = e if n % 2 == 0 else 2 * e
+        ours = get(f"kernel_chirpz_transforms/{n}")
+        fftw = get(f"fftw_complex_dft/measure/{mlen}")
+        fftw = 3 * fftw if fftw else None
+        both = [x for x in (ours, fftw) if x]
+        return ours, fftw, (min(both) if both else None)
+
     def serial_parts(n):
         """"FFT" at n: its kernels alone, the first-pass chains left exposed, the split
         chain, the chirp's sines and cosines, and the serial floor they make."""
@@ -180,8 +191,16 @@ def main():
     w("the module's work), over r2c. Where it is above the goal, this arithmetic through this host")
     w("cannot meet the goal on this machine.")
     w("")
-    w("| n | method | FFT / r2c MEASURE | goal | IFFT / c2r MEASURE | goal | FFT floor / r2c |")
-    w("|---:|---|---:|---:|---:|---:|---:|")
+    w("The chirp-z method also has work that no order removes: its three transforms of the")
+    w("convolution length m. The column after the floor adds them to the chirp's sines and")
+    w("cosines and the host's share, at the faster of two measurements in this run: ours alone,")
+    w("with every first-pass rotation given (no chain), and three times FFTW's complex MEASURE")
+    w("transform of m. What is above that is the padding, the products, the reordering before")
+    w("the inverse transform, the rotation chains and the split.")
+    w("")
+    w("| n | method | FFT / r2c MEASURE | goal | IFFT / c2r MEASURE | goal | FFT floor / r2c "
+      "| sines and transforms / r2c |")
+    w("|---:|---|---:|---:|---:|---:|---:|---:|")
     for n, goal in GOALS:
         r2c = get(f"fftw_r2c/measure/{n}")
         f = fmt_ratio(get(f"module_fft/{n}"), r2c)
@@ -189,7 +208,14 @@ def main():
         floor = serial_parts(n)[4]
         host = get(f"host_call_without_scratch/{n}")
         bound = fmt_ratio(floor + host, r2c) if floor and host else "—"
-        w(f"| {length_name(n)} | {method(n)} | {f} | ≤ {goal:g}× | {i} | ≤ {1.2 * goal:.3g}× | {bound} |")
+        work = "—"
+        if "chirp-z" in method(n):
+            transforms = chirp_transforms(n)[2]
+            trig = serial_parts(n)[3]
+            if transforms and trig and host:
+                work = fmt_ratio(trig + transforms + host, r2c)
+        w(f"| {length_name(n)} | {method(n)} | {f} | ≤ {goal:g}× | {i} | ≤ {1.2 * goal:.3g}× | {bound} "
+          f"| {work} |")
     slower = [length_name(n) for n in REAL_LENGTHS if is_pow2(n)
               and get(f"module_fft/{n}") and get(f"kissfft_real/{n}")
               and get(f"module_fft/{n}") > get(f"kissfft_real/{n}")]
@@ -276,14 +302,23 @@ def main():
     w("  result, whose first-pass table is no longer needed then. The sines and cosines are")
     w("  library calls on fixed arguments: they can be overlapped but not shortened.")
     w("")
-    w("| n | method | FFT | kernels | first-pass chains exposed | split chain | chirp sin/cos | serial floor | floor share |")
-    w("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
+    w("The chirp-z rows also show the three transforms alone (ours, every first-pass rotation")
+    w("given) and three of FFTW's complex transforms of the same length m, as in the section")
+    w("above: work rather than a chain, but work that every order of it has to do.")
+    w("")
+    w("| n | method | FFT | kernels | first-pass chains exposed | split chain | chirp sin/cos "
+      "| serial floor | floor share | three transforms | FFTW's three |")
+    w("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for n in REAL_LENGTHS:
         m = get(f"module_fft/{n}")
         kernels, rot, split, trig, floor = serial_parts(n)
         share = f"{100 * floor / m:.0f} %" if m and floor else "—"
+        ours = fftw = None
+        if "chirp-z" in method(n):
+            ours, fftw, _ = chirp_transforms(n)
         w(f"| {length_name(n)} | {method(n)} | {fmt_time(m)} | {fmt_time(kernels)} | {fmt_time(rot)} "
-          f"| {fmt_time(split)} | {fmt_time(trig)} | {fmt_time(floor)} | {share} |")
+          f"| {fmt_time(split)} | {fmt_time(trig)} | {fmt_time(floor)} | {share} "
+          f"| {fmt_time(ours)} | {fmt_time(fftw)} |")
     w("")
     w("The direct method (odd n below 100) evaluates each frequency by its own recurrence of n")
     w("steps; the frequencies are independent of each other, so they are not one serial chain.")
