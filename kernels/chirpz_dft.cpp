@@ -69,16 +69,20 @@ int refusal(int n, int m) {
 int convolve_and_postmultiply(double *re, double *im, double *work_re, double *work_im, int n,
                               int m, bool inverse, fft_side_chain side,
                               fft_first_rotations *first) {
-  // Zero padding up to m.
+  // Zero padding up to m. In the filter only the positions between its two
+  // ends: the mirror below fills the top end.
   for (int i = n; i < m; ++i) {
     re[i] = 0.0;
     im[i] = 0.0;
+  }
+  const int top = m - n + 1;  // at least n: m >= 2n - 1
+  for (int i = n; i < top; ++i) {
     work_re[i] = 0.0;
     work_im[i] = 0.0;
   }
   // Mirror the chirp to the top end: h[m - d] = h[d], so the filter serves
   // negative lags of the circular convolution.
-  for (int i = m - n + 1; i < m; ++i) {
+  for (int i = top; i < m; ++i) {
     work_re[i] = work_re[m - i];
     work_im[i] = work_im[m - i];
   }
