@@ -61,6 +61,12 @@ def pow2_at_least(n):
     return m
 
 
+def convolution_length(n):
+    """The chirp-z method's transform length at real length n: E for even n, 2E for odd."""
+    e = pow2_at_least(n)
+    return e if n % 2 == 0 else 2 * e
+
+
 def fmt_time(ns):
     if ns is None:
         return "—"
@@ -103,10 +109,8 @@ def main():
     def chirp_transforms(n):
         """The chirp-z method's three transforms of its convolution length at n: ours alone
         (every first-pass rotation given), FFTW's complex MEASURE times three, and the faster."""
-        e = pow2_at_least(n)
-        mlen = e if n % 2 == 0 else 2 * e
         ours = get(f"kernel_chirpz_transforms/{n}")
-        fftw = get(f"fftw_complex_dft/measure/{mlen}")
+        fftw = get(f"fftw_complex_dft/measure/{convolution_length(n)}")
         fftw = 3 * fftw if fftw else None
         both = [x for x in (ours, fftw) if x]
         return ours, fftw, (min(both) if both else None)
@@ -123,8 +127,7 @@ def main():
             split = get(f"serial_split_recurrence/{n}")
             floor = max(x for x in (rot, split, 0) if x is not None)
         else:
-            e = pow2_at_least(n)
-            mlen = e if n % 2 == 0 else 2 * e
+            mlen = convolution_length(n)
             kernels = (get(f"kernel_chirpz_dft/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
             if n % 2 == 0:
                 rot = 0
@@ -205,13 +208,12 @@ def main():
         r2c = get(f"fftw_r2c/measure/{n}")
         f = fmt_ratio(get(f"module_fft/{n}"), r2c)
         i = fmt_ratio(get(f"module_ifft/{n}"), get(f"fftw_c2r/measure/{n}"))
-        floor = serial_parts(n)[4]
+        _, _, _, trig, floor = serial_parts(n)
         host = get(f"host_call_without_scratch/{n}")
         bound = fmt_ratio(floor + host, r2c) if floor and host else "—"
         work = "—"
         if "chirp-z" in method(n):
             transforms = chirp_transforms(n)[2]
-            trig = serial_parts(n)[3]
             if transforms and trig and host:
                 work = fmt_ratio(trig + transforms + host, r2c)
         w(f"| {length_name(n)} | {method(n)} | {f} | ≤ {goal:g}× | {i} | ≤ {1.2 * goal:.3g}× | {bound} "
