@@ -4,12 +4,12 @@
 //      strtod reads whole, with the same bits, except what the reader
 //      refuses on purpose (a magnitude too large for a double, NaN with a
 //      payload in parentheses, white space);
-//   1  a whole text: read_numbers, with and without the rules for
-//      coefficient pairs, must not fail silently: on failure its position
-//      lies inside the text;
+//   1  a whole text: read_numbers, with blanks and with each delimiter,
+//      must not fail silently: on failure its position lies inside the
+//      text;
 //   2  doubles from the input's bytes, printed as coefficient pairs in each
-//      output format (text, csv, hex) and read back with the rules "ifft"
-//      reads with: hex and csv give the same bits, text the values to its
+//      output format (text, csv, hex) and read back as a table, as "ifft"
+//      reads them: hex and csv give the same bits, text the values to its
 //      ten significant digits, NaN and infinities as they were.
 // A broken rule aborts with a message, which libFuzzer reports as a crash.
 #include <cctype>
@@ -27,6 +27,7 @@
 
 #include "kelhost/print_matrix.h"
 #include "kelhost/read_numbers.h"
+#include "kelhost/read_table.h"
 #include "tests/support/bits.h"
 
 namespace {
@@ -94,10 +95,10 @@ void check_assembled_token(std::string_view input) {
   check_token(token);
 }
 
-const kelhost::ReadRules kPairs{"re,im", 2, "re and im"};
-
 void check_text(std::string_view text) {
-  for (const kelhost::ReadRules &rules : {kelhost::ReadRules{}, kPairs}) {
+  for (const char delimiter : {kelhost::kBlanks, ',', ';', '\t'}) {
+    kelhost::ReadRules rules;
+    rules.delimiter = delimiter;
     std::vector<double> values;
     kelhost::ReadError error;
     if (kelhost::read_numbers(text, &values, &error, rules)) continue;
@@ -130,9 +131,11 @@ void check_round_trip(std::string_view input) {
   for (kelhost::Format format : {kelhost::Format::kText, kelhost::Format::kCsv, kelhost::Format::kHex}) {
     std::string out;
     kelhost::print_matrix(format, kNames, values, &out);
-    std::vector<double> back;
+    kelhost::Table table;
     kelhost::ReadError error;
-    if (!kelhost::read_numbers(out, &back, &error, kPairs))
+    const bool read = kelhost::read_table(out, {}, &table, &error);
+    const std::vector<double> &back = table.values;
+    if (!read)
       broken("printed output does not read back: " + std::to_string(error.line) + ":" +
                  std::to_string(error.column) + ": " + error.message,
              out);

@@ -23,10 +23,8 @@
 #include "kelhost/options.h"
 #include "kelhost/plot.h"
 #include "kelhost/print_matrix.h"
-#include "kelhost/read_audio.h"
 #include "kelhost/read_input.h"
-#include "kelhost/read_raw.h"
-#include "kelhost/read_table.h"
+#include "kelhost/read_signal.h"
 #include "kelhost/spectrum_rows.h"
 #include "kelhost/window.h"
 #include "refhost/refhost.h"
@@ -140,123 +138,6 @@ int call_module(refhost::Host &host, const std::string &function, const refhost:
   return kExitOk;
 }
 
-// The signal fft transforms, from text, raw numbers or an audio file.
-struct Signal {
-  std::vector<double> values;
-  double file_rate = 0.0;  // an audio file's sample rate; 0 otherwise
-};
-
-int read_signal(const Options &options, const std::string &name, std::string &bytes, Signal *signal) {
-  InputKind kind = options.input;
-  if (kind == InputKind::kAuto || kind == InputKind::kAudio) {
-    AudioSignal audio;
-    std::string error;
-    switch (read_audio(bytes, options.channel, &audio, &error)) {
-      case AudioRead::kOk:
-        signal->values = std::move(audio.samples);
-        signal->file_rate = audio.rate;
-        return kExitOk;
-      case AudioRead::kFailed:
-        return complain(kExitUsage, name + " " + error);
-      case AudioRead::kNotAudio:
-        if (kind == InputKind::kAudio) {
-          return complain(kExitUsage, audio_available()
-                                          ? name + " is no audio file that libsndfile reads"
-                                          : "this kelhost was built without libsndfile and reads no audio");
-        }
-        kind = InputKind::kText;
-        break;
-    }
-  }
-  if (options.channel != 0)
-    return complain(kExitUsage, "--channel applies to audio input only; " + name + " is not audio");
-  if (kind != InputKind::kText) {
-    const RawKind raw = kind == InputKind::kF64 ? RawKind::kF64 : kind == InputKind::kF32 ? RawKind::kF32 : RawKind::kS16;
-    std::string error;
-    if (!read_raw(bytes, raw, &signal->values, &error)) return complain(kExitUsage, name + " " + error);
-    return kExitOk;
-  }
-
-  Table table;
-  ReadError where;
-  if (!read_table(bytes, options.skip_header, &table, &where)) {
-    return complain(kExitUsage, name + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-                                    ": " + where.message);
-  }
-  bytes = std::string();  // the numbers are all that is needed from here on
-  if (options.column != 0) {
-    std::size_t line = 0;
-    if (!table_column(table, options.column, &signal->values, &line)) {
-      return complain(kExitUsage, name + ":" + std::to_string(line) + ": this line has no column " +
-                                      std::to_string(options.column));
-    }
-    return kExitOk;
-  }
-  // One value a line, or all values on one line: a vector. Anything else is
-  // a table whose columns would be merged into one signal.
-  if (table.runs.size() > 1 || (table.runs.size() == 1 && table.runs[0].lines > 1)) {
-    for (const LineRun &run : table.runs) {
-      if (run.per_line > 1) {
-        return complain(kExitUsage, name + ":" + std::to_string(run.line) + ": this line holds " +
-                                        std::to_string(run.per_line) +
-                                        " values: the input is a table of several columns, not one "
-                                        "signal; choose a column with --column K (1 = the first)");
-      }
-    }
-  }
-  signal->values = std::move(table.values);
-  return kExitOk;
-}
-
-// The spectrum ifft transforms: the re and im columns of the text, and the
-// signal's length when the text or the command line gives it.
-int read_spectrum(const Options &options, const std::string &name, std::string &bytes,
-                  std::vector<double> *values, std::size_t *length) {
-  Table table;
-  ReadError where;
-  if (!read_table(bytes, options.skip_header, &table, &where)) {
-    return complain(kExitUsage, name + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-                                    ": " + where.message);
-  }
-  bytes = std::string();
-  *length = options.length != 0 ? options.length : table.length_note.value_or(0);
-
-  // Columns named re and im (fft's output with --rate, --scale or --db)
-  // when the header names as many columns as the first line holds.
-  std::size_t re = 1;
-  std::size_t width = 2;
-  const std::vector<std::string> &names = table.names;
-  const bool names_fit = !table.runs.empty() && table.runs[0].per_line == names.size();
-  for (std::size_t c = 0; names_fit && c + 1 < names.size(); ++c) {
-    if (names[c] == "re" && names[c + 1] == "im") {
-      re = c + 1;
-      width = names.size();
-    }
-  }
-  for (const LineRun &run : table.runs) {
-    const std::size_t found = run.per_line;
-    if (found != width) {
-      std::string text = name + ":" + std::to_string(run.line) + ": expected " + std::to_string(width) +
-                         " values on this line (" +
-                         (width == 2 ? std::string("the real and the imaginary part of one coefficient")
-                                     : "one value for each column of the header") +
-                         "), found " + std::to_string(found);
-      if (width == 2 && found == 5) {
-        text += "; fft's output with --rate, --scale or --db reads back only with its header line "
-                "(\"# freq re im ...\", which every format writes): keep it, or run fft without them";
-      }
-      return complain(kExitUsage, text);
-    }
-  }
-  const std::size_t lines = table.values.size() / width;
-  values->reserve(lines * 2);
-  for (std::size_t line = 0; line < lines; ++line) {
-    values->push_back(table.values[line * width + re - 1]);
-    values->push_back(table.values[line * width + re]);
-  }
-  return kExitOk;
-}
-
 bool all_finite(std::span<const double> values) {
   for (const double v : values)
     if (!std::isfinite(v)) return false;
@@ -284,8 +165,6 @@ int overflowed(const std::string &function, std::span<const double> argument, st
                       " (README, \"Largest input\"): scale the input down");
 }
 
-std::string length_note_line(std::size_t n) { return "# n = " + std::to_string(n) + "\n"; }
-
 int run_transform(const Options &options) {
   const bool fft = options.command == Command::kFft;
   const std::string function = fft ? "FFT" : "IFFT";
@@ -297,12 +176,10 @@ int run_transform(const Options &options) {
   Signal signal;
   std::vector<double> values;
   std::size_t length = 0;  // ifft: the signal's length when known
-  if (fft) {
-    if (const int code = read_signal(options, name, bytes, &signal); code != kExitOk) return code;
-    values = std::move(signal.values);
-  } else {
-    if (const int code = read_spectrum(options, name, bytes, &values, &length); code != kExitOk) return code;
-  }
+  const int read = fft ? read_signal(options, name, bytes, &signal, &error)
+                       : read_spectrum(options, name, bytes, &values, &length, &error);
+  if (read != kExitOk) return complain(read, error);
+  if (fft) values = std::move(signal.values);
   bytes = std::string();
   if (values.empty()) return complain(kExitUsage, name + ": the input holds no numbers");
   const std::size_t count = values.size();
@@ -387,13 +264,13 @@ int run_transform(const Options &options) {
                                                       : std::string());
       if (!draw_plot(options.plot, x, y, labels, &error)) return complain(kExitUsage, error);
     }
-    print_matrix(options.format, names, rows, &out, length_note_line(count));
+    print_matrix(options.format, names, rows, &out, count);
   } else {
     static constexpr std::string_view kSpectrumColumns[] = {"re", "im"};
     static constexpr std::string_view kSignalColumns[] = {"y"};
     print_matrix(options.format, fft ? std::span<const std::string_view>(kSpectrumColumns)
                                      : std::span<const std::string_view>(kSignalColumns),
-                 result.values, &out, fft ? length_note_line(count) : std::string());
+                 result.values, &out, fft ? count : 0);
   }
   return print_and_exit(out);
 }

@@ -84,6 +84,8 @@ constexpr Choice<Format> kFormats[] = {{"text", Format::kText}, {"csv", Format::
 constexpr Choice<InputKind> kInputs[] = {{"auto", InputKind::kAuto}, {"text", InputKind::kText},
                                          {"audio", InputKind::kAudio}, {"f64", InputKind::kF64},
                                          {"f32", InputKind::kF32}, {"s16", InputKind::kS16}};
+constexpr Choice<char> kDelimiters[] = {
+    {",", ','}, {";", ';'}, {"tab", '\t'}, {"space", kBlanks}, {"whitespace", kBlanks}};
 constexpr Choice<Window> kWindows[] = {{"rect", Window::kRect}, {"hann", Window::kHann},
                                        {"hamming", Window::kHamming}, {"blackman", Window::kBlackman}};
 constexpr Choice<Scale> kScales[] = {{"raw", Scale::kRaw}, {"amplitude", Scale::kAmplitude},
@@ -91,7 +93,7 @@ constexpr Choice<Scale> kScales[] = {{"raw", Scale::kRaw}, {"amplitude", Scale::
 
 // The option texts as given, before they are checked.
 struct Given {
-  std::string format, input, column, channel, rate, window, scale, length;
+  std::string format, input, column, channel, rate, window, scale, length, delimiter;
 };
 
 // Each given option into *options; the first sentence of what is wrong, or "".
@@ -102,7 +104,16 @@ std::string take(const CLI::App &command, const Given &given, Options *options) 
   if (given_option("--format")) error = parse_choice("--format", given.format, kFormats, &options->format);
   if (error.empty() && given_option("--input"))
     error = parse_choice("--input", given.input, kInputs, &options->input);
-  if (error.empty() && given_option("--column")) error = parse_count("--column", given.column, &options->column);
+  if (error.empty() && given_option("--column")) {
+    // Digits pick a column by its place, anything else by its header name.
+    if (!given.column.empty() && given.column.find_first_not_of("0123456789") != std::string::npos) {
+      options->column_name = given.column;
+    } else {
+      error = parse_count("--column", given.column, &options->column);
+    }
+  }
+  if (error.empty() && given_option("--delimiter"))
+    error = parse_choice("--delimiter", given.delimiter, kDelimiters, &options->delimiter);
   if (error.empty() && given_option("--channel"))
     error = parse_count("--channel", given.channel, &options->channel);
   if (error.empty() && given_option("--rate")) {
@@ -121,9 +132,12 @@ std::string take(const CLI::App &command, const Given &given, Options *options) 
     const bool known = (p.size() > 4 && (p.ends_with(".png") || p.ends_with(".svg")));
     if (!known) error = "--plot takes a file name that ends in .png or .svg, not \"" + p + "\"";
   }
-  if (error.empty() && options->column != 0 && options->input != InputKind::kAuto &&
-      options->input != InputKind::kText)
+  if (error.empty() && (options->column != 0 || !options->column_name.empty()) &&
+      options->input != InputKind::kAuto && options->input != InputKind::kText)
     error = "--column applies to text input only";
+  if (error.empty() && options->delimiter != 0 && options->input != InputKind::kAuto &&
+      options->input != InputKind::kText)
+    error = "--delimiter applies to text input only";
   return error;
 }
 
@@ -160,6 +174,11 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
     command->add_flag("--skip-header", options->skip_header,
                       "the first line is a header, whatever it holds (a\n"
                       "first line of names only is one anyway)");
+    command->add_option("--delimiter", given.delimiter,
+                        "text: what separates the values of a line; without\n"
+                        "it, ';', ',' or a tab when the first line holds one,\n"
+                        "else blanks")
+        ->type_name(",|;|tab|space");
   };
 
   CLI::App *fft = app.add_subcommand("fft", "the half spectrum of a real signal");
@@ -169,8 +188,10 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
                                           "libsndfile knows it, else text; f64, f32, s16: raw\n"
                                           "little-endian numbers")
       ->type_name("auto|text|audio|f64|f32|s16");
-  fft->add_option("--column", given.column, "text: the signal is column K (1 = the first) of a\ntable")
-      ->type_name("K");
+  fft->add_option("--column", given.column,
+                  "text: the signal is column K (1 = the first) of a\n"
+                  "table, or the column the header names NAME")
+      ->type_name("K|NAME");
   fft->add_option("--channel", given.channel, "audio: the signal is channel K (1 = the first)")->type_name("K");
   fft->add_option("--rate", given.rate,
                   "the sample rate (audio: the file's by default); each\n"

@@ -28,6 +28,8 @@ struct Options {
   // Reading the input.
   InputKind input = InputKind::kAuto;
   std::size_t column = 0;    // fft, text: keep only this column (from 1); 0: one column
+  std::string column_name;   // fft, text: keep only the column of this name in the header
+  char delimiter = 0;        // text: kBlanks, ',', ';' or '\t'; 0: detect it
   bool skip_header = false;  // text: the first line is a header, whatever it holds
   std::size_t channel = 0;   // fft, audio: this channel (from 1); 0: the only one
 

@@ -56,10 +56,11 @@ RowRange rows_of_part(std::size_t rows, std::size_t parts, std::size_t part) {
   return {rows * part / parts, rows * (part + 1) / parts};
 }
 
-// Every row on its own line, fields separated by separator, no header.
+// Every row on its own line, fields separated by separator, no header;
+// each line ends with tail (e.g. ",5") when it is not empty.
 template <typename Convert>
 void print_plain(std::size_t columns, std::span<const double> values, char separator, Convert convert,
-                 std::string *out) {
+                 std::string *out, std::string_view tail = {}) {
   const std::size_t rows = values.size() / columns;
   const std::size_t parts = parts_for(values.size(), kValuesPerPart);
   std::vector<std::string> texts(parts);
@@ -69,11 +70,16 @@ void print_plain(std::size_t columns, std::span<const double> values, char separ
         values.subspan(range.first * columns, (range.end - range.first) * columns);
     std::string &text = parts == 1 ? *out : texts[part];
     const std::size_t start = text.size();
-    text.resize(start + mine.size() * (kMaxChars + 1));
+    text.resize(start + mine.size() * (kMaxChars + 1) + (range.end - range.first) * tail.size());
     char *at = text.data() + start;
     for (std::size_t i = 0; i < mine.size(); ++i) {
       at = convert(at, mine[i]);
-      *at++ = (i + 1) % columns == 0 ? '\n' : separator;
+      if ((i + 1) % columns == 0) {
+        if (!tail.empty()) at = std::copy(tail.begin(), tail.end(), at);
+        *at++ = '\n';
+      } else {
+        *at++ = separator;
+      }
     }
     text.resize(static_cast<std::size_t>(at - text.data()));
   });
@@ -158,23 +164,26 @@ void print_text(std::span<const std::string_view> names, std::span<const double>
 }  // namespace
 
 void print_matrix(Format format, std::span<const std::string_view> names,
-                  std::span<const double> values, std::string *out, std::string_view note) {
+                  std::span<const double> values, std::string *out, std::size_t length) {
   const std::size_t columns = names.size();
   if (columns == 0) return;
+  const std::string note = length == 0 ? std::string() : "# n = " + std::to_string(length) + "\n";
   values = values.first(values.size() / columns * columns);  // whole rows only
   switch (format) {
     case Format::kText:
       print_text(names, values, note, out);
       break;
-    case Format::kCsv:
+    case Format::kCsv: {
       for (std::size_t c = 0; c < columns; ++c) {
         if (c != 0) *out += ',';
         *out += names[c];
       }
+      const std::string tail = length == 0 ? std::string() : "," + std::to_string(length);
+      if (length != 0) (*out += ',') += kLengthColumn;
       *out += '\n';
-      out->append(note);
-      print_plain(columns, values, ',', csv_value, out);
+      print_plain(columns, values, ',', csv_value, out, tail);
       break;
+    }
     case Format::kHex:
       *out += '#';
       for (std::size_t c = 0; c < columns; ++c) (*out += ' ') += names[c];

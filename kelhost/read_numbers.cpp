@@ -12,18 +12,18 @@
 #include <system_error>
 
 #include "kelhost/parallel.h"
+#include "kelhost/read_parts.h"
 
 namespace kelhost {
 
 namespace {
 
-// Texts shorter than this are read on the calling thread.
-constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
-
 enum class Parsed { kNumber, kNotNumber, kTooLarge };
 
-enum CharClass : unsigned char { kToken, kBlank, kNewline, kComma, kComment };
+// kDelimiter: the line's delimiter; kComma: a comma that is not it.
+enum CharClass : unsigned char { kToken, kBlank, kNewline, kDelimiter, kComma, kComment };
 
+template <char Delimiter>
 constexpr std::array<unsigned char, 256> make_classes() {
   std::array<unsigned char, 256> classes{};  // kToken everywhere
   classes[' '] = kBlank;
@@ -33,12 +33,17 @@ constexpr std::array<unsigned char, 256> make_classes() {
   classes['\f'] = kBlank;
   classes['\n'] = kNewline;
   classes[','] = kComma;
+  if (Delimiter != kBlanks) classes[static_cast<unsigned char>(Delimiter)] = kDelimiter;
   classes['#'] = kComment;
   return classes;
 }
-constexpr std::array<unsigned char, 256> kClasses = make_classes();
+template <char Delimiter>
+constexpr std::array<unsigned char, 256> kClasses = make_classes<Delimiter>();
 
-unsigned char class_of(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+template <char Delimiter>
+unsigned char class_of(char c) {
+  return kClasses<Delimiter>[static_cast<unsigned char>(c)];
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(char c) {
@@ -135,9 +140,9 @@ Parsed parse_token(std::string_view token, double *value) {
   return parsed;
 }
 
-// The token as it may appear in a message: quoted, at most 40 bytes, bytes
-// that do not print shown as \xHH.
-std::string quote(std::string_view token) {
+}  // namespace
+
+std::string quote_token(std::string_view token) {
   constexpr std::size_t kShown = 40;
   std::string text = "\"";
   for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
@@ -156,25 +161,97 @@ std::string quote(std::string_view token) {
   return text;
 }
 
-std::string_view trim_blanks(std::string_view line) {
-  while (!line.empty() && class_of(line.front()) == kBlank) line.remove_prefix(1);
-  while (!line.empty() && class_of(line.back()) == kBlank) line.remove_suffix(1);
-  return line;
+bool parse_number(std::string_view token, double *value) {
+  return parse_token(token, value) == Parsed::kNumber;
+}
+
+std::string_view delimiter_name(char delimiter) {
+  switch (delimiter) {
+    case ',':
+      return "','";
+    case ';':
+      return "';'";
+    case '\t':
+      return "tab";
+    default:
+      return "blank";
+  }
+}
+
+namespace {
+
+std::string empty_cell(char delimiter) {
+  return "a value is missing: an empty cell in a " + std::string(delimiter_name(delimiter)) + "-separated line";
 }
 
 }  // namespace
 
-bool parse_number(std::string_view token, double *value) {
-  return parse_token(token, value) == Parsed::kNumber;
+std::string missing_last_value(char delimiter) {
+  return "a value is missing: the line ends with a " + std::string(delimiter_name(delimiter)) +
+         ", an empty last cell (kelhost takes no delimiter at the end of a line)";
+}
+
+namespace {
+
+std::string two_values_in_a_cell(std::string_view cell, char delimiter) {
+  return "the cell " + quote_token(cell) + " of a " + std::string(delimiter_name(delimiter)) +
+         "-separated line holds blank-separated values: the line could be read two ways (decimal commas, or "
+         "values separated two ways); " + std::string(kNoDecimalCommas) + " and one separator a line";
+}
+
+std::string stray_comma(std::string_view cell, char delimiter) {
+  if (cell.find_first_not_of(",") == std::string_view::npos) {
+    return "a ',' with no value beside it in a " + std::string(delimiter_name(delimiter)) +
+           "-separated text: a value is missing, or the text mixes separators";
+  }
+  return quote_token(cell) + " holds a ',' in a " + std::string(delimiter_name(delimiter)) +
+         "-separated text: it could be a decimal comma or a separator; " + std::string(kNoDecimalCommas) +
+         ", and a table of ','-separated values has a ',' on its first line";
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+bool parse_cell(std::string_view cell, char delimiter, double *value, std::string *message) {
+  if (cell.empty()) {
+    *message = empty_cell(delimiter);
+    return false;
+  }
+  if (delimiter != ',' && cell.find(',') != std::string_view::npos) {
+    *message = stray_comma(cell, delimiter);
+    return false;
+  }
+  for (std::size_t i = 1; i < cell.size(); ++i) {
+    if (is_blank(cell[i]) || cell[i] == '\n') {
+      *message = two_values_in_a_cell(cell, delimiter);
+      return false;
+    }
+  }
+  switch (parse_token(cell, value)) {
+    case Parsed::kNumber:
+      return true;
+    case Parsed::kNotNumber:
+      *message = quote_token(cell) + " is not a number";
+      return false;
+    case Parsed::kTooLarge:
+      break;
+  }
+  *message = quote_token(cell) + " is too large for a double";
+  return false;
 }
 
 namespace {
 
 // Reads one part of the text, which begins at the start of a line; line
 // numbers in *error count from that line. Only the part at the start of the
-// text has a byte-order mark or a header to skip.
-bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
+// text has a byte-order mark to skip. Blank-separated text, kelhost's main
+// job, pays for none of the cell checks of a delimited one.
+template <char Delimiter>
+bool read_part(std::string_view text, bool at_start, std::vector<LineRun> *line_runs,
                std::vector<double> *values, ReadError *error) {
+  constexpr bool kDelimited = Delimiter != kBlanks;
+  const auto cls = [](char c) { return class_of<Delimiter>(c); };
   const char *const begin = text.data();
   const char *const end = begin + text.size();
   const char *p = begin;
@@ -189,165 +266,142 @@ bool read_part(std::string_view text, bool at_start, const ReadRules &rules,
     }
     return false;
   };
+  // The cell around at: from the delimiter, line start or (without a
+  // delimiter) blank before it to the one after it, blanks trimmed.
+  auto cell_around = [&](const char *at) {
+    const auto stops = [&](char c) {
+      const unsigned char k = cls(c);
+      return k == kNewline || k == kComment || k == kDelimiter || (!kDelimited && k == kBlank);
+    };
+    const char *first = at;
+    while (first != line_start && !stops(first[-1])) --first;
+    const char *last = at;
+    while (last != end && !stops(*last)) ++last;
+    while (first != last && is_blank(*first)) ++first;
+    while (last != first && is_blank(last[-1])) --last;
+    return std::string_view(first, static_cast<std::size_t>(last - first));
+  };
 
   if (at_start && text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 byte-order mark
     p += 3;
     line_start = p;
   }
-  if (at_start && !rules.header.empty()) {
-    const std::string_view rest(p, static_cast<std::size_t>(end - p));
-    const std::size_t newline = rest.find('\n');
-    if (trim_blanks(rest.substr(0, newline)) == rules.header) {
-      p = newline == std::string_view::npos ? end : p + newline + 1;
-      line = 2;
-      line_start = p;
-    }
-  }
 
   values->reserve(values->size() + text.size() / 4 + 16);  // a value takes 2 bytes at the least
-  const char *open_comma = nullptr;  // a comma on this line with no value after it yet
-  std::size_t on_line = 0;           // values on this line so far
-  const char *first_on_line = nullptr;
-  auto count_message = [&](std::size_t found) {
-    std::string text = "expected " + std::to_string(rules.per_line) + " values on this line";
-    if (!rules.per_line_what.empty()) text.append(" (").append(rules.per_line_what).append(")");
-    return text + ", found " + std::to_string(found);
-  };
-  auto line_complete = [&] { return rules.per_line == 0 || on_line == 0 || on_line == rules.per_line; };
+  std::size_t on_line = 0;              // values on this line so far
+  [[maybe_unused]] bool open_cell = false;   // a delimiter on this line with no value after it yet
+  [[maybe_unused]] bool cell_value = false;  // the line's current cell holds a value
   auto end_line = [&] {
-    if (rules.line_runs == nullptr || on_line == 0) return;
-    if (!rules.line_runs->empty() && rules.line_runs->back().per_line == on_line) {
-      ++rules.line_runs->back().lines;
+    if (line_runs == nullptr || on_line == 0) return;
+    if (!line_runs->empty() && line_runs->back().per_line == on_line) {
+      ++line_runs->back().lines;
     } else {
-      rules.line_runs->push_back({line, on_line, 1});
+      line_runs->push_back({line, on_line, 1});
     }
   };
 
   while (p != end) {
-    switch (class_of(*p)) {
+    switch (cls(*p)) {
       case kBlank:
         ++p;
         break;
       case kNewline:
-        if (!line_complete()) return fail(first_on_line, count_message(on_line));
+        if constexpr (kDelimited) {
+          if (open_cell) return fail(p, missing_last_value(Delimiter));
+          cell_value = false;
+        }
         end_line();
         on_line = 0;
         ++p;
         ++line;
         line_start = p;
-        open_comma = nullptr;
         break;
-      case kComma:
-        if (open_comma != nullptr) return fail(p, "a value is missing between two commas");
-        open_comma = p;
+      case kDelimiter:
+        if (!cell_value) return fail(p, empty_cell(Delimiter));
+        cell_value = false;
+        open_cell = true;
         ++p;
         break;
+      case kComma:
+        return fail(cell_around(p).data(), stray_comma(cell_around(p), Delimiter));
       case kComment:
+        if constexpr (kDelimited) {
+          if (open_cell) return fail(p, missing_last_value(Delimiter));
+        }
         while (p != end && *p != '\n') ++p;
         break;
       default: {
         const char *start = p;
+        if constexpr (kDelimited) {
+          if (cell_value) return fail(cell_around(p).data(), two_values_in_a_cell(cell_around(p), Delimiter));
+        }
         double value = 0.0;
         // The common token, a plain decimal, in one pass: from_chars reads
         // it and must stop at a separator. Anything else (a '+', hex, nan,
         // inf, a range error, a bad token) takes the full path below.
-        const bool room = rules.per_line == 0 || on_line < rules.per_line;
         const char *digits = *p == '-' && end - p > 1 ? p + 1 : p;
-        if (room && (is_digit(*digits) || *digits == '.')) {
+        bool done = false;
+        if (is_digit(*digits) || *digits == '.') {
           const auto [stop, ec] = std::from_chars(p, end, value);
-          if (ec == std::errc() && (stop == end || class_of(*stop) != kToken)) {
-            if (on_line++ == 0) first_on_line = start;
-            values->push_back(value);
-            open_comma = nullptr;
+          if (ec == std::errc() && (stop == end || cls(*stop) != kToken)) {
             p = stop;
-            break;
+            done = true;
           }
         }
-        p = start;
-        while (p != end && class_of(*p) == kToken) ++p;
-        const std::string_view token(start, static_cast<std::size_t>(p - start));
-        switch (parse_token(token, &value)) {
-          case Parsed::kNumber:
-            break;
-          case Parsed::kNotNumber:
-            return fail(start, quote(token) + " is not a number");
-          case Parsed::kTooLarge:
-            return fail(start, quote(token) + " is too large for a double");
+        if (!done) {
+          p = start;
+          while (p != end && cls(*p) == kToken) ++p;
+          const std::string_view token(start, static_cast<std::size_t>(p - start));
+          switch (parse_token(token, &value)) {
+            case Parsed::kNumber:
+              break;
+            case Parsed::kNotNumber:
+              return fail(start, quote_token(token) + " is not a number");
+            case Parsed::kTooLarge:
+              return fail(start, quote_token(token) + " is too large for a double");
+          }
         }
-        if (rules.per_line != 0 && on_line == rules.per_line) {
-          // Say how many the line holds in all.
-          std::size_t found = on_line;
-          for (const char *q = start; q != end && *q != '\n' && *q != '#'; ++q)
-            if (class_of(*q) == kToken && (q == start || class_of(q[-1]) != kToken)) ++found;
-          return fail(start, count_message(found));
-        }
-        if (on_line++ == 0) first_on_line = start;
+        ++on_line;
         values->push_back(value);
-        open_comma = nullptr;
+        cell_value = true;
+        open_cell = false;
         break;
       }
     }
   }
-  if (!line_complete()) return fail(first_on_line, count_message(on_line));
+  if constexpr (kDelimited) {
+    if (open_cell) return fail(p, missing_last_value(Delimiter));
+  }
   end_line();
   return true;
+}
+
+bool read_one_part(std::string_view text, bool at_start, const ReadRules &rules, std::vector<LineRun> *runs,
+                   std::vector<double> *values, ReadError *error) {
+  switch (rules.delimiter) {
+    case ',':
+      return read_part<','>(text, at_start, runs, values, error);
+    case ';':
+      return read_part<';'>(text, at_start, runs, values, error);
+    case '\t':
+      return read_part<'\t'>(text, at_start, runs, values, error);
+    default:
+      return read_part<kBlanks>(text, at_start, runs, values, error);
+  }
 }
 
 }  // namespace
 
 bool read_numbers(std::string_view text, std::vector<double> *values, ReadError *error,
                   const ReadRules &rules) {
-  const std::size_t parts = parts_for(text.size(), kBytesPerPart);
-  if (parts == 1) return read_part(text, true, rules, values, error);
-
   // Cut the text after a new line near each share, so that every part
-  // starts a line: comments, commas and counts per line stay in one part.
-  std::vector<std::size_t> cuts = {0};
-  for (std::size_t p = 1; p < parts; ++p) {
-    const std::size_t newline = text.find('\n', std::max(cuts.back(), p * text.size() / parts));
-    cuts.push_back(newline == std::string_view::npos ? text.size() : newline + 1);
-  }
-  cuts.push_back(text.size());
-
-  std::vector<std::vector<double>> part_values(parts);
-  std::vector<ReadError> part_errors(parts);
-  std::vector<char> part_ok(parts, 0);
-  std::vector<std::vector<LineRun>> part_runs(parts);
-  run_parts(parts, [&](std::size_t p) {
-    ReadRules part_rules = rules;
-    if (rules.line_runs != nullptr) part_rules.line_runs = &part_runs[p];
-    part_ok[p] = read_part(text.substr(cuts[p], cuts[p + 1] - cuts[p]), p == 0, part_rules, &part_values[p],
-                           &part_errors[p]);
-  });
-
-  std::size_t total = values->size();
-  for (const std::vector<double> &v : part_values) total += v.size();
-  values->reserve(total);
-  std::size_t lines_before = 0;  // new lines before the part
-  for (std::size_t p = 0; p < parts; ++p) {
-    if (rules.line_runs != nullptr) {
-      for (LineRun run : part_runs[p]) {
-        std::vector<LineRun> &runs = *rules.line_runs;
-        if (!runs.empty() && runs.back().per_line == run.per_line) {
-          runs.back().lines += run.lines;  // a run that goes on across the cut
-        } else {
-          run.line += lines_before;
-          runs.push_back(run);
-        }
-      }
-    }
-    values->insert(values->end(), part_values[p].begin(), part_values[p].end());
-    if (!part_ok[p]) {
-      if (error != nullptr) {
-        *error = part_errors[p];
-        error->line += lines_before;
-      }
-      return false;
-    }
-    const std::string_view part = text.substr(cuts[p], cuts[p + 1] - cuts[p]);
-    lines_before += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
-  }
-  return true;
+  // starts a line: comments, cells and counts per line stay in one part.
+  std::vector<std::size_t> cuts = line_cuts(text, parts_for(text.size(), rules.part_bytes));
+  return read_in_parts(text, cuts, values, error, rules.line_runs,
+                       [&](std::string_view part, bool at_start, std::vector<LineRun> *runs,
+                           std::vector<double> *part_values, ReadError *part_error) {
+                         return read_one_part(part, at_start, rules, runs, part_values, part_error);
+                       });
 }
 
 }  // namespace kelhost

@@ -1,12 +1,18 @@
 // Reading the numbers kelhost hands to the module.
 //
-// The text is a list of real numbers separated by white space, commas or new
-// lines; '#' starts a comment that runs to the end of its line. A number is a
-// decimal ("3", "-0.25", "+1e-3", ".5"), a C99 hexadecimal float ("0x1.8p+1",
+// The text is lines of real numbers, separated either by blanks or by one
+// delimiter (',', ';' or a tab) with blanks allowed around each value; '#'
+// starts a comment that runs to the end of its line. A number is a decimal
+// ("3", "-0.25", "+1e-3", ".5"), a C99 hexadecimal float ("0x1.8p+1",
 // "-0X.4P-2"), or one of nan, inf and infinity in any case, with an optional
-// sign. Two commas with nothing but blanks between them are an error (a
-// missing value), so an empty spreadsheet cell does not silently shorten
-// the input.
+// sign.
+//
+// Nothing is guessed: an empty cell of a delimited line (first, last or
+// between two delimiters; a delimiter at the end of a line is an empty last
+// cell, as spreadsheets write none) is a missing value, a cell that holds
+// two blank-separated numbers could be one number with decimal commas, and a
+// comma that is not the delimiter could be a decimal comma; each is an error
+// at its line and column. Quoted fields are read_csv.h's.
 #pragma once
 
 #include <cstddef>
@@ -39,24 +45,51 @@ struct LineRun {
   std::size_t lines = 0;
 };
 
-// What a reader asks of the text beyond numbers and separators.
+// What separates the values of a line: blanks (kBlanks), or one of the
+// delimiters ',', ';' and '\t'.
+inline constexpr char kBlanks = ' ';
+
+// Whether c may be given as a delimiter.
+constexpr bool is_delimiter(char c) { return c == kBlanks || c == ',' || c == ';' || c == '\t'; }
+
+// Texts shorter than this are read on the calling thread; longer ones are cut
+// at line ends into parts of at least this many bytes.
+inline constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
+
+// What a reader asks of the text beyond numbers.
 struct ReadRules {
-  // When not empty and the first line is exactly this (blanks around it
-  // ignored), that line is a header and is skipped.
-  std::string_view header;
-  // When nonzero, every line that holds a value holds exactly this many.
-  std::size_t per_line = 0;
-  // Added to the message about a line of the wrong count, e.g. "the real
-  // and the imaginary part of one coefficient".
-  std::string_view per_line_what;
+  char delimiter = kBlanks;
   // When set, receives the runs of lines that hold values, in order, each
   // run appended or continued: the shape of a table of several columns.
   std::vector<LineRun> *line_runs = nullptr;
+  // The least bytes a part read on a thread of its own holds; tests and the
+  // fuzzers make it small to reach the cuts, or SIZE_MAX for one thread.
+  std::size_t part_bytes = kBytesPerPart;
 };
 
+// How messages name a delimiter: "','", "';'", "tab", "blank".
+std::string_view delimiter_name(char delimiter);
+
+// The sentence for a comma that is not the delimiter, after the quoted cell.
+inline constexpr std::string_view kNoDecimalCommas =
+    "kelhost reads no decimal commas (write 1.5, not 1,5)";
+
+// The token quoted for a message: at most 40 bytes, bytes that do not print
+// shown as \xHH.
+std::string quote_token(std::string_view token);
+
+// Checks one cell of a delimited line (blanks around it already trimmed) and
+// parses it into *value; false with *message set when it is empty, holds
+// blank-separated words, holds a comma that is not the delimiter or is not a
+// number.
+[[nodiscard]] bool parse_cell(std::string_view cell, char delimiter, double *value, std::string *message);
+
+// The sentence for a missing value at the end of a delimited line.
+std::string missing_last_value(char delimiter);
+
 // Appends every number of text to *values, in order. False with *error set
-// at the first token that is not a number, the first missing value or the
-// first line of the wrong count; *values then holds what came before.
+// at the first token that is not a number and the first missing or
+// ambiguous value; *values then holds what came before.
 [[nodiscard]] bool read_numbers(std::string_view text, std::vector<double> *values,
                                 ReadError *error, const ReadRules &rules = {});
 

@@ -1,5 +1,9 @@
 #include "kelhost/read_table.h"
 
+#include "kelhost/read_csv.h"
+
+#include <algorithm>
+
 namespace kelhost {
 
 namespace {
@@ -46,6 +50,24 @@ std::vector<std::string> names_of(const std::vector<std::string_view> &words) {
   return names;
 }
 
+// The fields of a header line as names, when they are: every field quoted
+// or a name, or, in a delimited line, empty (a spreadsheet's unnamed
+// column) as long as one is not.
+bool header_names(const std::vector<Field> &fields, char delimiter, std::vector<std::string> *names) {
+  bool named = false;
+  for (const Field &f : fields) {
+    if (f.quoted || is_name(f.text)) {
+      named = true;
+    } else if (!(f.text.empty() && delimiter != kBlanks)) {
+      return false;
+    }
+  }
+  if (!named) return false;
+  names->clear();
+  for (const Field &f : fields) names->push_back(f.text);
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::size_t> length_note(std::string_view line) {
@@ -65,11 +87,41 @@ std::optional<std::size_t> length_note(std::string_view line) {
   return n;
 }
 
-bool read_table(std::string_view text, bool skip_header, Table *table, ReadError *error) {
+char detect_delimiter(std::string_view line) {
+  // Blanks after the last field separate nothing; a tab before the first
+  // one is an empty first cell of a tab-separated line, not an indent.
+  while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
+  bool inside = false, comma = false, tab = false;
+  for (const char c : line) {
+    if (c == '"') inside = !inside;
+    if (inside) continue;
+    if (c == ';') return ';';
+    comma = comma || c == ',';
+    tab = tab || c == '\t';
+  }
+  return comma ? ',' : tab ? '\t' : kBlanks;
+}
+
+bool read_table(std::string_view text, const TableRules &rules, Table *table, ReadError *error) {
   *table = Table{};
   std::size_t at = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") at = 3;  // a UTF-8 byte-order mark
   std::size_t line = 1;
+  const bool skip_header = rules.skip_header;
+  bool header_seen = false;
+  table->delimiter = rules.delimiter;
+  if (table->delimiter == 0) {
+    table->delimiter = kBlanks;
+    for (std::size_t from = at; from < text.size();) {
+      const std::size_t newline = std::min(text.find('\n', from), text.size());
+      const std::string_view content = text.substr(from, newline - from);
+      if (!trim(content).empty() && trim(content)[0] != '#') {
+        table->delimiter = detect_delimiter(content);
+        break;
+      }
+      from = newline + 1;
+    }
+  }
   // The head: blank and comment lines, and at most one header line.
   while (at < text.size()) {
     const std::size_t newline = text.find('\n', at);
@@ -84,22 +136,44 @@ bool read_table(std::string_view text, bool skip_header, Table *table, ReadError
         table->names = std::move(names);
       }
     } else if (!head) {
-      std::vector<std::string> names = names_of(words_of(content));
-      if (skip_header || !names.empty()) {
+      std::vector<Field> fields;
+      std::string ignored;
+      const bool split = split_fields(content, table->delimiter, &fields, &ignored);
+      std::vector<std::string> names;
+      if (header_seen) {
+        // one header line at the most: what follows it is values
+      } else if (split && header_names(fields, table->delimiter, &names)) {
         head = true;
-        table->names = std::move(names);
-        skip_header = false;
+      } else if (skip_header) {
+        head = true;
+        if (split)
+          for (const Field &f : fields) names.push_back(f.text);
       }
+      if (!head) break;
+      table->names = std::move(names);
+      header_seen = true;
     }
     if (!head) break;
     at = newline == std::string_view::npos ? text.size() : newline + 1;
     ++line;
   }
 
-  ReadRules rules;
-  rules.line_runs = &table->runs;
+  ReadRules read_rules;
+  read_rules.delimiter = table->delimiter;
+  read_rules.line_runs = &table->runs;
+  read_rules.part_bytes = rules.part_bytes;
   const std::size_t skipped = line - 1;
-  const bool ok = read_numbers(text.substr(at), &table->values, error, rules);
+  const std::string_view values = text.substr(at);
+  bool ok = false;
+  if (values.find('"') == std::string_view::npos) {
+    ok = read_numbers(values, &table->values, error, read_rules);
+  } else {
+    // Quoted values one a line ("1.5") are a table of one column, as a
+    // spreadsheet writes it: read as ','-separated, where a line of several
+    // blank-separated values is refused.
+    if (read_rules.delimiter == kBlanks) read_rules.delimiter = ',';
+    ok = read_quoted(values, &table->values, error, read_rules);
+  }
   if (!ok && error != nullptr) error->line += skipped;
   for (LineRun &run : table->runs) run.line += skipped;
   return ok;

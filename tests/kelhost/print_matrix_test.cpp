@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kelhost/read_numbers.h"
+#include "kelhost/read_table.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ using kelhost::Format;
 constexpr std::string_view kTwo[] = {"re", "im"};
 
 std::string print(Format format, std::span<const std::string_view> names, const std::vector<double> &values,
-                  std::string_view note = {}) {
+                  std::size_t length = 0) {
   std::string out;
-  kelhost::print_matrix(format, names, values, &out, note);
+  kelhost::print_matrix(format, names, values, &out, length);
   return out;
 }
 
@@ -89,16 +90,16 @@ TEST(PrintMatrix, HexAndCsvReadBackExactly) {
     Format format;
     int header_lines;
     char separator;
-    kelhost::ReadRules rules;
   };
-  for (const Case &c : {Case{Format::kHex, 1, ' ', {}}, Case{Format::kCsv, 1, ',', {"re,im", 2, ""}}}) {
+  for (const Case &c : {Case{Format::kHex, 1, ' '}, Case{Format::kCsv, 1, ','}}) {
     SCOPED_TRACE(c.format == Format::kHex ? "hex" : "csv");
     const std::string out = print(c.format, kTwo, values);
     const std::vector<double> by_libc = read_with_strtod(out, c.header_lines, c.separator);
-    std::vector<double> by_kelhost;
+    kelhost::Table table;
     kelhost::ReadError error;
-    ASSERT_TRUE(kelhost::read_numbers(out, &by_kelhost, &error, c.rules))
+    ASSERT_TRUE(kelhost::read_table(out, {}, &table, &error))
         << error.line << ":" << error.column << ": " << error.message;
+    const std::vector<double> &by_kelhost = table.values;
     ASSERT_EQ(by_libc.size(), values.size());
     ASSERT_EQ(by_kelhost.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -141,13 +142,15 @@ TEST(PrintMatrix, TextNeverRoundsPastTheLargestDouble) {
   EXPECT_EQ(back[3], 1.797693134e308);  // below the edge: ten digits as ever
 }
 
-// The note (fft's "# n = N") follows the header in every format, a comment
-// line to every reader.
-TEST(PrintMatrix, NoteFollowsTheHeader) {
+// The signal's length follows the header as a comment line "# n = N" in
+// the text and hex formats; plain CSV has no comments, so there it is a last
+// column n on every row.
+TEST(PrintMatrix, LengthFollowsTheHeaderOrIsTheLastColumn) {
   const std::vector<double> values = {6, 0, -2, 0};
-  EXPECT_EQ(print(Format::kText, kTwo, values, "# n = 3\n"), "# re  im\n# n = 3\n   6   0\n  -2   0\n");
-  EXPECT_EQ(print(Format::kCsv, kTwo, values, "# n = 3\n"), "re,im\n# n = 3\n6,0\n-2,0\n");
-  EXPECT_EQ(print(Format::kHex, kTwo, values, "# n = 3\n"), "# re im\n# n = 3\n0x1.8p+2 0x0p+0\n-0x1p+1 0x0p+0\n");
+  EXPECT_EQ(print(Format::kText, kTwo, values, 3), "# re  im\n# n = 3\n   6   0\n  -2   0\n");
+  EXPECT_EQ(print(Format::kCsv, kTwo, values, 3), "re,im,n\n6,0,3\n-2,0,3\n");
+  EXPECT_EQ(print(Format::kHex, kTwo, values, 3), "# re im\n# n = 3\n0x1.8p+2 0x0p+0\n-0x1p+1 0x0p+0\n");
+  EXPECT_EQ(print(Format::kCsv, kTwo, values), "re,im\n6,0\n-2,0\n") << "no length, no column";
 }
 
 // A matrix of a million values is printed in parts on several threads: the

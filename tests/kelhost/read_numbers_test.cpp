@@ -49,13 +49,20 @@ TEST_P(ReadsNumbers, AsWritten) {
     EXPECT_TRUE(same(got[i], c.want[i])) << "value " << i << ": got " << got[i] << ", want " << c.want[i];
 }
 
-const ReadRules kPairs{"re,im", 2, "re and im"};
+ReadRules delimited(char delimiter) {
+  ReadRules rules;
+  rules.delimiter = delimiter;
+  return rules;
+}
+const ReadRules kCommas = delimited(',');
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadsNumbers,
     ::testing::Values(
-        GoodCase{"Separators", "1 2\t3\n4,5, 6\r\n7 ,8\v9\f10", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        GoodCase{"TrailingAndLeadingCommas", "1, 2,\n,3\n", {1, 2, 3}},
+        GoodCase{"Blanks", "1 2\t3\n4  5 6\r\n7\v8\f9", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        GoodCase{"CommasWithBlanksAround", "1, 2\n 3 ,4\r\n\n5\t,6 # c, d\n", {1, 2, 3, 4, 5, 6}, kCommas},
+        GoodCase{"Semicolons", "1;2\n3 ; -4", {1, 2, 3, -4}, delimited(';')},
+        GoodCase{"Tabs", "1\t2\n3 \t 4", {1, 2, 3, 4}, delimited('\t')},
         GoodCase{"Comments", "# head\n1 # one\n#2\n  # 3\n4#5\n#", {1, 4}},
         GoodCase{"Signs", "+1 -1 +.5 -.5 5. +1E-3 -0 +0", {1, -1, 0.5, -0.5, 5, 1e-3, -0.0, 0.0}},
         GoodCase{"ShortestDecimalsAreExact", "0.1 0.30000000000000004 2.2250738585072014e-308",
@@ -67,9 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"BelowTheSmallestDoubleIsZero", "1e-400 -1e-400 4.9e-324",
                  {0.0, -0.0, std::numeric_limits<double>::denorm_min()}},
         GoodCase{"ByteOrderMark", "\xEF\xBB\xBF" "1 2", {1, 2}},
-        GoodCase{"NothingButComments", "# a\n\n  \n# b", {}},
-        GoodCase{"PairsOneALine", "re,im\n1,2\n\n# c\n3 4 # c\n-5, 6", {1, 2, 3, 4, -5, 6}, kPairs},
-        GoodCase{"HeaderWithBlanks", "  re,im \r\n1 2", {1, 2}, kPairs}),
+        GoodCase{"NothingButComments", "# a\n\n  \n# b", {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -118,25 +123,49 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"" + std::string(40, 'z') + "...\" is not a number"},
         BadCase{"Overflow", "1 1e999", 1, 3, "\"1e999\" is too large for a double"},
         BadCase{"HexOverflow", "-0x1p1024", 1, 1, "\"-0x1p1024\" is too large for a double"},
-        BadCase{"EmptyCell", "1,,2", 1, 3, "a value is missing between two commas"},
-        BadCase{"BlankCell", "1, \t,2", 1, 5, "a value is missing between two commas"},
-        BadCase{"HeaderIsTextWithoutRules", "re,im\n1,2", 1, 1, "\"re\" is not a number"},
-        BadCase{"HeaderOnlyOnTheFirstLine", "1 2\nre,im", 2, 1, "\"re\" is not a number", kPairs},
-        BadCase{"ShortLine", "1 2\n  3\n4 5", 2, 3, "expected 2 values on this line (re and im), found 1", kPairs},
-        BadCase{"ShortLastLine", "1 2\n3", 2, 1, "expected 2 values on this line (re and im), found 1", kPairs},
-        BadCase{"LongLine", "1 2\n3 4 5 6 # x y", 2, 5, "expected 2 values on this line (re and im), found 4",
-                kPairs},
-        BadCase{"ColumnsAfterHeaderLine", "re,im\n1 2\nx", 3, 1, "\"x\" is not a number", kPairs}),
+        BadCase{"EmptyCell", "1,,2", 1, 3, "a value is missing: an empty cell in a ','-separated line", kCommas},
+        BadCase{"BlankCell", "1, \t,2", 1, 5, "a value is missing: an empty cell in a ','-separated line", kCommas},
+        BadCase{"EmptyFirstCell", "0,5\n1,6\n,7\n", 3, 1, "a value is missing: an empty cell in a ','-separated line",
+                kCommas},
+        BadCase{"LoneComma", "5\n6\n,\n8\n", 3, 1, "a value is missing: an empty cell in a ','-separated line", kCommas},
+        BadCase{"EmptyLastCell", "1,2\n3,4,\n", 2, 5,
+                "a value is missing: the line ends with a ',', an empty last cell (kelhost takes no delimiter at the "
+                "end of a line)",
+                kCommas},
+        BadCase{"EmptyLastCellBeforeAComment", "1;2; # c", 1, 6,
+                "a value is missing: the line ends with a ';', an empty last cell (kelhost takes no delimiter at the "
+                "end of a line)",
+                delimited(';')},
+        BadCase{"EmptyTabCell", "1\t\t2", 1, 3, "a value is missing: an empty cell in a tab-separated line",
+                delimited('\t')},
+        BadCase{"DecimalCommasOrFourValues", "1,5 2,5", 1, 3,
+                "the cell \"5 2\" of a ','-separated line holds blank-separated values: the line could be read two "
+                "ways (decimal commas, or values separated two ways); kelhost reads no decimal commas (write 1.5, "
+                "not 1,5) and one separator a line",
+                kCommas},
+        BadCase{"CommaInABlankText", "1 2\n3 4,5", 2, 3,
+                "\"4,5\" holds a ',' in a blank-separated text: it could be a decimal comma or a separator; kelhost "
+                "reads no decimal commas (write 1.5, not 1,5), and a table of ','-separated values has a ',' on its "
+                "first line"},
+        BadCase{"LoneCommaInABlankText", "5\n6\n,\n8\n", 3, 1,
+                "a ',' with no value beside it in a blank-separated text: a value is missing, or the text mixes "
+                "separators"},
+        BadCase{"DecimalCommaInASemicolonText", "1;2,5", 1, 4,
+                "\"2,5\" holds a ',' in a ';'-separated text: it could be a decimal comma or a separator; kelhost "
+                "reads no decimal commas (write 1.5, not 1,5), and a table of ','-separated values has a ',' on its "
+                "first line",
+                delimited(';')},
+        BadCase{"HeaderIsTextWithoutRules", "re,im\n1,2", 1, 1, "\"re\" is not a number", kCommas}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A text of several megabytes is read in parts on several threads: the
 // values come in order, and an error deep inside names its line in the
 // whole text.
 std::string large_text(std::size_t lines) {
-  std::string text = "re,im\n";
+  std::string text;
   for (std::size_t i = 0; i < lines; ++i) {
     text += std::to_string(i);
-    text += i % 3 == 0 ? ", -0x1.8p+1 # a comment, 7 8\n" : i % 3 == 1 ? " +.5\r\n" : "\t,1e-3\n";
+    text += i % 3 == 0 ? ", -0x1.8p+1 # a comment, 7 8\n" : i % 3 == 1 ? ",+.5\r\n" : "\t,1e-3\n";
   }
   return text;
 }
@@ -147,40 +176,33 @@ TEST(ReadNumbersLarge, PartsKeepOrderAndLineNumbers) {
   ASSERT_GT(text.size(), std::size_t{4} << 20);
   std::vector<double> got;
   ReadError error;
-  ASSERT_TRUE(kelhost::read_numbers(text, &got, &error, kPairs)) << error.line << ": " << error.message;
+  ASSERT_TRUE(kelhost::read_numbers(text, &got, &error, kCommas)) << error.line << ": " << error.message;
   ASSERT_EQ(got.size(), 2 * kLines);
   for (std::size_t i = 0; i < kLines; ++i) {
-    ASSERT_EQ(got[2 * i], static_cast<double>(i)) << "line " << i + 2;
-    ASSERT_EQ(got[2 * i + 1], i % 3 == 0 ? -3.0 : i % 3 == 1 ? 0.5 : 1e-3) << "line " << i + 2;
+    ASSERT_EQ(got[2 * i], static_cast<double>(i)) << "line " << i + 1;
+    ASSERT_EQ(got[2 * i + 1], i % 3 == 0 ? -3.0 : i % 3 == 1 ? 0.5 : 1e-3) << "line " << i + 1;
   }
 
-  // A line of three values and, later, a bad token, both far into the text:
-  // the first is reported, with its line in the whole text. Line i + 2
-  // holds i and, for i a multiple of 3, "i, -0x1.8p+1 # a comment, 7 8".
+  // An empty cell and, later, a bad token, both far into the text: the
+  // first is reported, with its line in the whole text. Line i + 1 holds i
+  // and, for i a multiple of 3, "i, -0x1.8p+1 # a comment, 7 8".
   std::string bad = text;
-  const std::size_t three = bad.find("\n250002,") + 1;  // line 250004
-  bad.insert(three + 6, " 9");
-  const std::size_t later = bad.find("\n290001,") + 1;  // line 290003
+  const std::size_t empty = bad.find("\n250002,") + 1;  // line 250003
+  bad.insert(empty + 7, ",");
+  const std::size_t later = bad.find("\n290001,") + 1;  // line 290002
   bad.replace(later, 6, "29000x");
   got.clear();
-  ASSERT_FALSE(kelhost::read_numbers(bad, &got, &error, kPairs));
-  EXPECT_EQ(error.line, 250004u);
-  EXPECT_EQ(error.column, 11u);
-  EXPECT_EQ(error.message, "expected 2 values on this line (re and im), found 3");
-  EXPECT_EQ(got.size(), 2 * 250002u + 2) << "the values before the error";
+  ASSERT_FALSE(kelhost::read_numbers(bad, &got, &error, kCommas));
+  EXPECT_EQ(error.line, 250003u);
+  EXPECT_EQ(error.column, 8u);
+  EXPECT_EQ(error.message, "a value is missing: an empty cell in a ','-separated line");
+  EXPECT_EQ(got.size(), 2 * 250002u + 1) << "the values before the error";
 
-  bad.replace(three, 6, "25000x");
-  ASSERT_FALSE(kelhost::read_numbers(bad, &got, &error, kPairs));
-  EXPECT_EQ(error.line, 250004u);
+  bad.replace(empty, 6, "25000x");
+  ASSERT_FALSE(kelhost::read_numbers(bad, &got, &error, kCommas));
+  EXPECT_EQ(error.line, 250003u);
   EXPECT_EQ(error.column, 1u);
   EXPECT_EQ(error.message, "\"25000x\" is not a number");
-
-  // A header is only a header at the very start, not where a part begins.
-  std::string headers = text;
-  headers.insert(headers.find("\n100002,") + 1, "re,im\n");  // becomes line 100004
-  ASSERT_FALSE(kelhost::read_numbers(headers, &got, &error, kPairs));
-  EXPECT_EQ(error.line, 100004u);
-  EXPECT_EQ(error.message, "\"re\" is not a number");
 }
 
 TEST(ParseNumber, TakesTheWholeTokenOnly) {

@@ -35,7 +35,7 @@ TEST_P(ReadsTables, HeadAndShape) {
   SCOPED_TRACE(c.why);
   Table table;
   kelhost::ReadError error;
-  ASSERT_TRUE(kelhost::read_table(c.text, c.skip_header, &table, &error)) << error.line << ": " << error.message;
+  ASSERT_TRUE(kelhost::read_table(c.text, kelhost::TableRules{c.skip_header}, &table, &error)) << error.line << ": " << error.message;
   if (c.values.empty()) {
     EXPECT_EQ(table.values.size(), 2u);
   } else {
@@ -54,12 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"Column", "1\n2\n\n3\n", false, {1, 2, 3}, {{1, 1, 3}}, {}, {}, "blank lines hold nothing"},
         TableCase{"FftTextOutput", "#  re  im\n# n = 5\n  1  0\n  2  -1\n", false, {1, 0, 2, -1}, {{3, 2, 2}},
                   {"re", "im"}, 5, "kelhost's own text output"},
-        TableCase{"FftCsvOutput", "freq,re,im,magnitude,phase\n# n = 2\n0,3,0,3,0\n", false, {0, 3, 0, 3, 0}, {{3, 5, 1}},
-                  {"freq", "re", "im", "magnitude", "phase"}, 2, "csv header, then the note"},
+        TableCase{"EarlierFftCsvOutput", "freq,re,im,magnitude,phase\n# n = 2\n0,3,0,3,0\n", false, {0, 3, 0, 3, 0},
+                  {{3, 5, 1}}, {"freq", "re", "im", "magnitude", "phase"}, 2, "csv header, then the note"},
         TableCase{"CsvHeaderOfNames", "\xEF\xBB\xBFtime,value\n0,1\n1,2\n", false, {0, 1, 1, 2}, {{2, 2, 2}},
                   {"time", "value"}, {}, "a byte-order mark, then names"},
-        TableCase{"SkipHeaderWithANumber", "volts 2024\n5\n6\n", true, {5, 6}, {{2, 1, 2}}, {}, {},
-                  "--skip-header skips whatever the first line holds"},
+        TableCase{"SkipHeaderWithANumber", "volts 2024\n5\n6\n", true, {5, 6}, {{2, 1, 2}}, {"volts", "2024"}, {},
+                  "--skip-header skips whatever the first line holds, and its fields name the columns"},
         TableCase{"FirstValueNanIsData", "nan\n1\n", false, {}, {{1, 1, 2}}, {}, {},
                   "nan is a number, not a name"},
         TableCase{"UserCommentIsNoHeader", "# pressure: sampled at 8000 Hz\n1 2\n", false, {1, 2}, {{2, 2, 1}}, {}, {},
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadTable, FirstValueNanIsData) {
   Table table;
   kelhost::ReadError error;
-  ASSERT_TRUE(kelhost::read_table("nan\n1\n", false, &table, &error));
+  ASSERT_TRUE(kelhost::read_table("nan\n1\n", {}, &table, &error));
   ASSERT_EQ(table.values.size(), 2u);
   EXPECT_TRUE(std::isnan(table.values[0]));
 }
@@ -82,7 +82,7 @@ TEST(ReadTable, FirstValueNanIsData) {
 TEST(ReadTable, ErrorsCountLinesInTheWholeText) {
   Table table;
   kelhost::ReadError error;
-  EXPECT_FALSE(kelhost::read_table("# head\nre,im\n1 2\n3 x4\n", false, &table, &error));
+  EXPECT_FALSE(kelhost::read_table("# head\nre im\n1 2\n3 x4\n", {}, &table, &error));
   EXPECT_EQ(error.line, 4u);
   EXPECT_EQ(error.column, 3u);
   EXPECT_EQ(error.message, "\"x4\" is not a number");
@@ -100,7 +100,7 @@ TEST(ReadTable, LengthNote) {
 TEST(ReadTable, ColumnOfARaggedTable) {
   Table table;
   kelhost::ReadError error;
-  ASSERT_TRUE(kelhost::read_table("1 2 3\n4 5\n6 7 8\n", false, &table, &error));
+  ASSERT_TRUE(kelhost::read_table("1 2 3\n4 5\n6 7 8\n", {}, &table, &error));
   std::vector<double> column;
   std::size_t line = 0;
   EXPECT_TRUE(kelhost::table_column(table, 2, &column, &line));
@@ -121,7 +121,7 @@ TEST(ReadTable, LargeTextKeepsItsLineNumbers) {
   for (std::size_t j = 0; j < kLines; ++j) text += std::to_string(j) + " " + std::to_string(j) + ".5\n";
   Table table;
   kelhost::ReadError error;
-  ASSERT_TRUE(kelhost::read_table(text, false, &table, &error)) << error.message;
+  ASSERT_TRUE(kelhost::read_table(text, {}, &table, &error)) << error.message;
   ASSERT_EQ(table.runs.size(), 1u) << "one run across the parts";
   EXPECT_EQ(table.runs[0].line, 2u);
   EXPECT_EQ(table.runs[0].lines, kLines);
@@ -134,7 +134,7 @@ TEST(ReadTable, LargeTextKeepsItsLineNumbers) {
   std::string odd = text;
   odd.replace(odd.find("\n150000 ") + 1, 6, "7");
   odd.replace(odd.find("\n7 150000.5") + 2, 9, "");
-  ASSERT_TRUE(kelhost::read_table(odd, false, &table, &error)) << error.message;
+  ASSERT_TRUE(kelhost::read_table(odd, {}, &table, &error)) << error.message;
   ASSERT_EQ(table.runs.size(), 3u);
   EXPECT_EQ(table.runs[1].line, 150002u);
   EXPECT_EQ(table.runs[1].per_line, 1u);
@@ -143,7 +143,7 @@ TEST(ReadTable, LargeTextKeepsItsLineNumbers) {
 
   // An error deep inside names its line in the whole text.
   text.replace(text.find("\n150000 ") + 1, 6, "15x000");
-  EXPECT_FALSE(kelhost::read_table(text, false, &table, &error));
+  EXPECT_FALSE(kelhost::read_table(text, {}, &table, &error));
   EXPECT_EQ(error.line, 150002u);
   EXPECT_EQ(error.message, "\"15x000\" is not a number");
 }
