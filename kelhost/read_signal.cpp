@@ -101,7 +101,9 @@ int read_signal(const Options &options, const std::string &name, std::string &by
   if (options.channel != 0)
     return refuse(error, "--channel applies to audio input only; " + name + " is not audio");
   if (kind != InputKind::kText) {
-    const RawKind raw = kind == InputKind::kF64 ? RawKind::kF64 : kind == InputKind::kF32 ? RawKind::kF32 : RawKind::kS16;
+    const RawKind raw = kind == InputKind::kF64   ? RawKind::kF64
+                        : kind == InputKind::kF32 ? RawKind::kF32
+                                                  : RawKind::kS16;
     std::string why;
     if (!read_raw(bytes, raw, &signal->values, &why)) return refuse(error, name + " " + why);
     return kExitOk;

@@ -102,7 +102,8 @@ const std::string kMissing = "a value is missing: an empty cell in a ','-separat
 INSTANTIATE_TEST_SUITE_P(
     Table, KelhostTableRefusal,
     ::testing::Values(
-        RefusalCase{"EmptyFirstCell", {"fft", "--column", "1"}, "0,5\n1,6\n,7\n3,8\n", "^kelhost: <stdin>:3:1: " + kMissing},
+        RefusalCase{"EmptyFirstCell", {"fft", "--column", "1"}, "0,5\n1,6\n,7\n3,8\n",
+                    "^kelhost: <stdin>:3:1: " + kMissing},
         RefusalCase{"LoneComma", {"fft"}, "5\n6\n,\n8\n",
                     "^kelhost: <stdin>:3:1: a ',' with no value beside it in a blank-separated text: a value is "
                     "missing, or the text mixes separators\n$"},
@@ -201,7 +202,8 @@ TEST(KelhostCsvRoundTrip, IfftGivesTheSignalOfItsOwnLength) {
       const Outcome back = kelhost({"ifft", "--format", "hex"}, spectrum.out);
       expect_clean(back);
       ASSERT_EQ(back.exit_code, 0) << back.err;
-      std::vector<double> want = module_result("IFFT", spectrum_argument(module_result("FFT", vector_argument(x, false))));
+      const std::vector<double> want =
+          module_result("IFFT", spectrum_argument(module_result("FFT", vector_argument(x, false))));
       ASSERT_EQ(want.size(), x.size());
       expect_exactly(flatten(rows_of(back.out), 1), want);
     }
