@@ -371,7 +371,9 @@ int run_transform(const Options &options) {
     rules.db = options.db;
     rules.window_sum = window_sum;
     const std::vector<std::string_view> names = row_names(rules);
-    const std::vector<double> rows = spectrum_rows(result.values, count, rules);
+    std::string beyond;
+    const std::vector<double> rows = spectrum_rows(result.values, count, rules, &beyond);
+    if (!beyond.empty()) return complain(kExitResult, beyond);
     if (!options.plot.empty()) {
       std::vector<double> x, y;
       for (std::size_t k = 0; k < rows.size() / 5; ++k) {
