@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kelhost/input_limit.h"
+#include "kelhost/length_limit.h"
 #include "kelhost/module_path.h"
 #include "kelhost/options.h"
 #include "kelhost/plot.h"
@@ -153,6 +154,7 @@ int read_signal(const Options &options, const std::string &name, std::string &by
     std::string error;
     switch (read_audio(bytes, options.channel, &audio, &error)) {
       case AudioRead::kOk:
+        if (!audio.warning.empty()) say(name + " " + audio.warning);
         signal->values = std::move(audio.samples);
         signal->file_rate = audio.rate;
         return kExitOk;
@@ -312,6 +314,10 @@ int run_transform(const Options &options) {
     return complain(kExitUsage, name + ": " + std::to_string(count) + " values are more than " +
                                     function + " takes (" + std::to_string(limit) + ")");
   }
+  const std::size_t coefficients = fft ? 0 : count / 2;
+  const std::size_t transform_length = fft ? count : ifft_length(coefficients, values.back());
+  if (const std::string refusal = length_refusal(transform_length, coefficients); !refusal.empty())
+    return complain(kExitUsage, name + ": " + refusal);
 
   double window_sum = 0.0;
   if (fft && options.window != Window::kRect) window_sum = apply_window(options.window, values);
