@@ -86,6 +86,7 @@ int read_signal(const Options &options, const std::string &name, std::string &by
         signal->values = std::move(audio.samples);
         signal->file_rate = audio.rate;
         signal->channel = options.channel != 0 ? options.channel : 1;
+        if (!audio.warning.empty()) signal->warning = name + " " + audio.warning;
         return kExitOk;
       case AudioRead::kFailed:
         return refuse(error, name + " " + *error);
