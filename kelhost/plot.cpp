@@ -148,6 +148,11 @@ bool draw_plot(const std::string &path, std::span<const double> x, std::span<con
              "without --plot the spectrum prints as numbers";
     return false;
   }
+  const PlotPoints points = plot_points(x, y, kWidth);
+  if (points.x.empty()) {
+    *error = "cannot draw " + path + ": no value of the spectrum is finite";
+    return false;
+  }
   StagedFile picture;
   if (!stage_file(path, &picture, error)) return false;
   std::string folder;
@@ -162,7 +167,6 @@ bool draw_plot(const std::string &path, std::span<const double> x, std::span<con
   const std::string messages = folder + "/messages.txt";
   bool written = false;
   {
-    const PlotPoints points = plot_points(x, y, kWidth);
     std::ofstream out(data);
     for (std::size_t i = 0; i < points.x.size(); ++i) out << number(points.x[i]) << ' ' << number(points.y[i]) << '\n';
     std::ofstream gp(script);
