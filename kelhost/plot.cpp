@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,7 +169,8 @@ bool draw_plot(const std::string &path, std::span<const double> x, std::span<con
   bool written = false;
   {
     std::ofstream out(data);
-    for (std::size_t i = 0; i < points.x.size(); ++i) out << number(points.x[i]) << ' ' << number(points.y[i]) << '\n';
+    for (std::size_t i = 0; i < points.x.size(); ++i)
+      out << number(points.x[i]) << ' ' << number(points.y[i]) << '\n';
     std::ofstream gp(script);
     gp << "set terminal " << (path.ends_with(".svg") ? "svg" : "pngcairo") << " size " << kWidth << ','
        << kHeight << '\n'
@@ -177,9 +179,6 @@ bool draw_plot(const std::string &path, std::span<const double> x, std::span<con
     gp.close();
     written = out && gp;
   }
-  // The axis ends at the last row, the Nyquist frequency, whether or not
-  // its value could be drawn.
-  const double x_end = x.empty() ? 1.0 : x.back();
   if (!written) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -187,6 +186,9 @@ bool draw_plot(const std::string &path, std::span<const double> x, std::span<con
     *error = "cannot draw " + path + ": cannot write the data for gnuplot into " + folder;
     return false;
   }
+  // The axis ends at the last row, the Nyquist frequency, whether or not
+  // its value could be drawn.
+  const double x_end = std::isfinite(x.back()) ? x.back() : points.x.back();
   std::string said;
   bool drawn = run_gnuplot(gnuplot,
                            {"--default-settings", "-c", script, label_text(labels.title), label_text(labels.x),
