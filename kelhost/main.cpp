@@ -2,6 +2,7 @@
 // interpreter does (through the reference host: dlopen, mcn_main, the
 // registration tables, the entry table), hands "FFT" or "IFFT" the numbers
 // of a file and prints the result.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,7 @@
 #include "kelhost/print_matrix.h"
 #include "kelhost/read_input.h"
 #include "kelhost/read_signal.h"
+#include "kelhost/safe_text.h"
 #include "kelhost/spectrum_rows.h"
 #include "kelhost/window.h"
 #include "refhost/refhost.h"
@@ -37,8 +39,12 @@
 namespace kelhost {
 namespace {
 
-// One line on standard error.
-void say(const std::string &text) { std::fprintf(stderr, "kelhost: %s\n", text.c_str()); }
+// One line on standard error. It often quotes a name the user gave, whose
+// control characters would reach the terminal: they are written out.
+void say(const std::string &text) { std::fprintf(stderr, "kelhost: %s\n", printable(text).c_str()); }
+
+// Several lines on standard error, each already printable.
+void say_lines(const std::string &lines) { std::fprintf(stderr, "kelhost: %s\n", lines.c_str()); }
 
 // Says text and gives back the exit code it ends the program with.
 int complain(int code, const std::string &text) {
@@ -68,7 +74,10 @@ int print_and_exit(const std::string &text) {
 // Loads the module into host; on failure says why and returns nonzero.
 int open_module(const Options &options, refhost::Host &host, std::string *path) {
   std::string error;
-  if (!choose_module(options.module, path, &error)) return complain(kExitModule, error);
+  if (!choose_module(options.module, path, &error)) {
+    say_lines(error);
+    return kExitModule;
+  }
   if (options.trace) host.trace = stderr;
   if (refhost::host_open(host, *path, &error) != 0)
     return complain(kExitModule, "cannot load the module: " + error);
@@ -267,7 +276,8 @@ int run_transform(const Options &options) {
       labels.x = rules.has_rate ? "frequency (Hz)" : "row k (frequency k/n of the sample rate)";
       labels.y = std::string(names[3]);
       if (labels.y.ends_with("_db")) labels.y = labels.y.substr(0, labels.y.size() - 3) + " (dB)";
-      labels.title = name + ", n = " + std::to_string(count) +
+      labels.title = name + (options.channel != 0 ? ", channel " + std::to_string(options.channel) : "") +
+                     ", n = " + std::to_string(count) +
                      (options.window != Window::kRect ? ", " + std::string(window_name(options.window)) + " window"
                                                       : std::string());
       if (!draw_plot(options.plot, x, y, labels, &error)) return complain(kExitUsage, error);
@@ -288,6 +298,9 @@ int run_transform(const Options &options) {
 
 int main(int argc, char **argv) {
   using namespace kelhost;
+  // Output into a closed pipe is output that cannot be written: write
+  // fails with EPIPE and kelhost says so (exit 1) instead of dying unheard.
+  ::signal(SIGPIPE, SIG_IGN);
   Options options;
   std::string error;
   if (!parse_options(argc, argv, &options, &error)) {

@@ -6,6 +6,8 @@
 #include <climits>
 #include <filesystem>
 
+#include "kelhost/safe_text.h"
+
 // Set by kelhost/CMakeLists.txt: the module's file name and its folder
 // relative to kelhost's, in the build tree and in an installation.
 #ifndef KELHOST_MODULE_FILE
@@ -67,7 +69,7 @@ bool choose_module(const std::string &requested, std::string *path, std::string 
     return false;
   }
   *error = "cannot find the module " KELHOST_MODULE_FILE "; looked at";
-  for (const std::string &candidate : candidates) *error += "\n  " + candidate;
+  for (const std::string &candidate : candidates) *error += "\n  " + printable(candidate);
   *error += "\nname it with --module PATH";
   return false;
 }

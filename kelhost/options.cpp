@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kelhost/read_numbers.h"
+#include "kelhost/safe_text.h"
 
 namespace kelhost {
 
@@ -248,7 +249,7 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
     options->help = app.help();
     return true;
   } catch (const CLI::ParseError &e) {
-    *error = std::string(e.what()) + "\n" + try_help();
+    *error = printable(e.what()) + "\n" + try_help();
     return false;
   }
   if (version) {
@@ -274,13 +275,13 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
   if (format_first && command.get_option("--format")->count() == 0) {
     if (const std::string wrong = parse_choice("--format", format_before, kFormats, &options->format);
         !wrong.empty()) {
-      *error = wrong + "\n" + try_help();
+      *error = printable(wrong) + "\n" + try_help();
       return false;
     }
   }
   if (options->command != Command::kInfo) {
     if (const std::string wrong = take(command, given, options); !wrong.empty()) {
-      *error = wrong + "\n" + try_help();
+      *error = printable(wrong) + "\n" + try_help();
       return false;
     }
   }
