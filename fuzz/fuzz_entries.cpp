@@ -54,11 +54,10 @@ constexpr int64_t kCompareAlways = 4096;
 // Of the longer calls (up to 2^16 here), one in this many is held to it too.
 constexpr uint64_t kCompareEvery = 16;
 // One input in this many is a long call. Under the sanitizers a long call
-// and its reference take 0.1 to 2.5 s, ordinary calls about 0.13 ms: at
+// and its reference take 0.1 to 3 s, ordinary calls about 0.13 ms: at
 // this rate the long calls take a quarter to a third of a run (libFuzzer runs
 // some inputs more than once), and a one-minute run makes ten or so.
 constexpr uint64_t kLongCallEvery = 65536;
-constexpr int64_t kLongestCall = int64_t{1} << 20;
 
 constexpr uint64_t kSignBit = uint64_t{1} << 63;
 constexpr uint64_t kQuietBit = uint64_t{1} << 51;
@@ -87,16 +86,23 @@ uint64_t next_random(uint64_t *state) {
   return z ^ (z >> 31);
 }
 
-// A transform length in (2^16, 2^20]: a power of two in a quarter of the
-// calls (the other lengths are hardly ever one), else any, odd or even,
+// A transform length in (2^16, 2^20] whose largest power-of-two transform
+// has at most 2^19 points: a power of two up to 2^20 (its complex transform
+// has half the length) in a quarter of the calls, else an even length up to
+// 2^19 (chirp-z of n/2 in E) or an odd one up to 2^18 (chirp-z of n in 2E),
 // spread evenly over the logarithm so that the shorter (cheaper) ones come
-// as often as the longer.
+// as often as the longer. An odd length near 2^20, chirp-z in 2^21 points,
+// took 20 s with its reference under the sanitizers on a busy machine, the
+// fuzzer's timeout.
 int64_t long_length(uint64_t *state) {
   const uint64_t r = next_random(state);
   if (r % 4 == 0) return int64_t{1} << (17 + (r >> 2) % 4);
+  const bool odd = ((r >> 2) & 1) != 0;
+  const int top = odd ? 18 : 19;
   const double u = static_cast<double>(next_random(state) >> 11) * 0x1.0p-53;  // [0, 1)
-  const auto n = static_cast<int64_t>(std::exp2(16.0 + 4.0 * u));
-  return std::clamp<int64_t>(n, (int64_t{1} << 16) + 1, kLongestCall);
+  const auto n = static_cast<int64_t>(std::exp2(16.0 + (top - 16) * u));
+  if (odd) return std::clamp<int64_t>(n | 1, (int64_t{1} << 16) + 1, (int64_t{1} << top) - 1);
+  return std::clamp<int64_t>(n & ~int64_t{1}, (int64_t{1} << 16) + 2, int64_t{1} << top);
 }
 
 // Makes `a` a long call of `fft` with transform length n: a row or column of
