@@ -47,16 +47,17 @@ namespace {
 
 using support::bits;
 
-// Every status-0 call up to this length is held to the reference; the cost
-// of the reference grows with it (at 4096 points about as much again as the
-// call itself, under the sanitizers).
+// Every status-0 call up to this length is held to the reference, which
+// costs about as much again as the call; the longer calls (up to 2^16 points
+// here) would spend the run in it.
 constexpr int64_t kCompareAlways = 4096;
-// Of the longer calls (up to 2^16 here), one in this many is held to it too.
+// Of the longer calls, one in this many is held to it too.
 constexpr uint64_t kCompareEvery = 16;
 // One input in this many is a long call. Under the sanitizers a long call
 // and its reference take 0.1 to 3 s, ordinary calls about 0.13 ms: at
 // this rate the long calls take a quarter to a third of a run (libFuzzer runs
-// some inputs more than once), and a one-minute run makes ten or so.
+// some inputs more than once), and a one-minute run makes ten or so besides
+// the seeds that are long calls.
 constexpr uint64_t kLongCallEvery = 65536;
 
 constexpr uint64_t kSignBit = uint64_t{1} << 63;
@@ -317,8 +318,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                                                written);
       if (i != written) {
         char detail[160];
-        std::snprintf(detail, sizeof detail, "value %zu of %zu: %a (%016llx), reference %a (%016llx)",
-                      i, written, result.values[i],
+        std::snprintf(detail, sizeof detail,
+                      "value %zu of %zu: %a (%016llx), reference %a (%016llx)", i, written,
+                      result.values[i],
                       static_cast<unsigned long long>(bits(result.values[i])), want[i],
                       static_cast<unsigned long long>(bits(want[i])));
         broken(std::string("result differs from the frozen kernels' (") + detail + ")", call);
