@@ -32,13 +32,18 @@ struct Arrays {
   std::vector<double> re, im, work_re, work_im;
 };
 
-Arrays arrays_of(int length, bool work) {
+// The method's arrays: the chirp-z methods' with their two working arrays,
+// 2E long for the odd lengths; E + 1 otherwise, since the split and merge
+// read and write index n/2, one past the pairs.
+Arrays arrays_for(Method method, int e) {
+  const bool chirpz = method == Method::even || method == Method::odd;
+  const auto length = static_cast<size_t>(method == Method::odd ? 2 * e : e + 1);
   Arrays a;
-  a.re.assign(static_cast<size_t>(length), 0.0);
-  a.im.assign(static_cast<size_t>(length), 0.0);
-  if (work) {
-    a.work_re.assign(static_cast<size_t>(length), 0.0);
-    a.work_im.assign(static_cast<size_t>(length), 0.0);
+  a.re.assign(length, 0.0);
+  a.im.assign(length, 0.0);
+  if (chirpz) {
+    a.work_re.assign(length, 0.0);
+    a.work_im.assign(length, 0.0);
   }
   return a;
 }
@@ -52,9 +57,7 @@ int fft_entry(const double *x, int n, double *rows) {
   const int half = n / 2;
   int rc = 0;
   bool halve = false;
-  // The split reads and writes index half, one past the pairs.
-  Arrays a = arrays_of(method == Method::odd ? 2 * e : e + 1, method == Method::even ||
-                                                                  method == Method::odd);
+  Arrays a = arrays_for(method, e);
   switch (method) {
     case Method::direct: {
       const double d = kTwoPi / static_cast<double>(n);
@@ -104,8 +107,7 @@ int ifft_entry(const double *rows, int np, int n, double *y) {
   const int e = bound_of(n);
   const Method method = method_of(n, e);
   const int half = n / 2;
-  Arrays a = arrays_of(method == Method::odd ? 2 * e : e + 1, method == Method::even ||
-                                                                  method == Method::odd);
+  Arrays a = arrays_for(method, e);
   for (int k = 0; k < np; ++k) {
     a.re[k] = rows[2 * k];
     a.im[k] = rows[2 * k + 1];
