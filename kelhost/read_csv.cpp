@@ -142,7 +142,11 @@ void on_field(void *bytes, std::size_t size, void *data) {
   auto &q = *static_cast<QuotedPart *>(data);
   if (q.failed) return;
   if (q.on_line == 0) q.row_line = q.field_line;
-  const std::string_view cell = trim(std::string_view(static_cast<const char *>(bytes), size), q.delimiter);
+  // A quoted value may end with the new line a spreadsheet let into it.
+  std::string_view cell(static_cast<const char *>(bytes), size);
+  const auto space = [&](char c) { return c == '\n' || (is_blank(c) && c != q.delimiter); };
+  while (!cell.empty() && space(cell.back())) cell.remove_suffix(1);
+  while (!cell.empty() && space(cell.front())) cell.remove_prefix(1);
   double value = 0.0;
   std::string message;
   if (!parse_cell(cell, q.delimiter, &value, &message)) {

@@ -164,8 +164,8 @@ int read_spectrum(const Options &options, const std::string &name, std::string &
                                      : "one value for each column of the header") +
                          "), found " + std::to_string(found);
       if (width == 2 && found >= 3) {
-        text += "; fft's csv output, and its output with --rate, --scale or --db, reads back only with its "
-                "header line of column names (\"re,im,n\", \"# freq re im ...\"): keep it";
+        text += "; fft's output with --rate, --scale or --db reads back only with its header line of column "
+                "names (\"# freq re im ...\"; csv: \"re,im,n\" too): keep it, or run fft without them";
       }
       return refuse(error, text);
     }

@@ -50,13 +50,14 @@ std::vector<std::string> names_of(const std::vector<std::string_view> &words) {
   return names;
 }
 
-// The fields of a header line as names, when they are: every field quoted
-// or a name, or, in a delimited line, empty (a spreadsheet's unnamed
-// column) as long as one is not.
+// The fields of a header line as names, when they are: every field a name
+// or quoted text that is no number, or, in a delimited line, empty (a
+// spreadsheet's unnamed column) as long as one is not.
 bool header_names(const std::vector<Field> &fields, char delimiter, std::vector<std::string> *names) {
   bool named = false;
   for (const Field &f : fields) {
-    if (f.quoted || is_name(f.text)) {
+    double ignored = 0.0;
+    if (is_name(f.text) || (f.quoted && !trim(f.text).empty() && !parse_number(trim(f.text), &ignored))) {
       named = true;
     } else if (!(f.text.empty() && delimiter != kBlanks)) {
       return false;
@@ -171,7 +172,7 @@ bool read_table(std::string_view text, const TableRules &rules, Table *table, Re
     // Quoted values one a line ("1.5") are a table of one column, as a
     // spreadsheet writes it: read as ','-separated, where a line of several
     // blank-separated values is refused.
-    if (read_rules.delimiter == kBlanks) read_rules.delimiter = ',';
+    if (read_rules.delimiter == kBlanks) read_rules.delimiter = table->delimiter = ',';
     ok = read_quoted(values, &table->values, error, read_rules);
   }
   if (!ok && error != nullptr) error->line += skipped;

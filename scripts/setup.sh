@@ -15,6 +15,7 @@ packages=(
   g++-multilib googletest qemu-user
   octave liboctave-dev fonts-freefont-otf    # the Octave bridge, its pictures
   libcli11-dev libsndfile1-dev gnuplot-nox   # kelhost: command line, audio, pictures
+  libcsv-dev                                 # kelhost: quoted CSV fields
   hyperfine                                  # bench/kelhost_io.sh
   valgrind clang-14 libclang-rt-14-dev        # memcheck and the fuzzers
 )

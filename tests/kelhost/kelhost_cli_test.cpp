@@ -85,13 +85,23 @@ TEST(KelhostOutput, EachFormatPrintsWhatTheModuleReturns) {
       expect_clean(run);
       ASSERT_EQ(run.exit_code, 0) << run.err;
       EXPECT_EQ(run.err, "");
-      const std::vector<double> got = flatten(rows_of(run.out, f.header_lines), columns);
+      std::vector<std::vector<double>> rows = rows_of(run.out, f.header_lines);
+      if (std::string(f.name) == "csv" && columns == 2) {
+        // Plain CSV has no comment line: the signal's length is a last
+        // column n, the same on every row.
+        for (std::vector<double> &row : rows) {
+          ASSERT_EQ(row.size(), 3u);
+          EXPECT_EQ(row[2], static_cast<double>(c.argument.values.size()));
+          row.pop_back();
+        }
+      }
+      const std::vector<double> got = flatten(rows, columns);
       if (f.exact) {
         expect_exactly(got, want);
       } else {
         expect_to_ten_digits(got, want);
       }
-      const char *header = columns == 2 ? (f.header_lines ? "^re,im\n" : "^# +re +im\n")
+      const char *header = columns == 2 ? (f.header_lines ? "^re,im,n\n" : "^# +re +im\n")
                                         : (f.header_lines ? "^y\n" : "^# +y\n");
       if (std::string(f.name) != "hex") {
         EXPECT_TRUE(matches(run.out, header)) << run.out;
@@ -163,15 +173,16 @@ TEST(KelhostRate, TwoTonesPeakAt50And120Hz) {
   const Outcome csv = kelhost({"fft", "--rate", "1000", "--format", "csv", kExamples + "/two_tones.txt"});
   expect_clean(csv);
   ASSERT_EQ(csv.exit_code, 0) << csv.err;
-  EXPECT_TRUE(matches(csv.out, "^freq,re,im,magnitude,phase\n")) << csv.out.substr(0, 80);
+  EXPECT_TRUE(matches(csv.out, "^freq,re,im,magnitude,phase,n\n")) << csv.out.substr(0, 80);
   const auto rows = rows_of(csv.out, 1);
   ASSERT_EQ(rows.size(), 501u);
 
   std::size_t first = 0, second = 0;
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const auto &r = rows[k];
-    ASSERT_EQ(r.size(), 5u);
+    ASSERT_EQ(r.size(), 6u);
     EXPECT_DOUBLE_EQ(r[0], static_cast<double>(k));  // k * 1000 Hz / 1000 samples
+    EXPECT_EQ(r[5], 1000.0) << "the signal's length on every row";
     EXPECT_NEAR(r[3], std::sqrt(r[1] * r[1] + r[2] * r[2]), 1e-12 * r[3]);
     if (r[3] > 1e-9) {
       EXPECT_NEAR(std::cos(r[4]), r[1] / r[3], 1e-12);
@@ -324,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OnlyComments", {"ifft", "-"}, "# re im\n\n", 1,
                     "^kelhost: <stdin>: the input holds no numbers\n$"},
         FailureCase{"EmptyCell", {"fft"}, "1,2,,3\n", 1,
-                    "^kelhost: <stdin>:1:5: a value is missing between two commas\n$"},
+                    "^kelhost: <stdin>:1:5: a value is missing: an empty cell in a ','-separated line\n$"},
         FailureCase{"TooLarge", {"fft"}, "1 2e308 3\n", 1,
                     "^kelhost: <stdin>:1:3: \"2e308\" is too large for a double\n$"},
         FailureCase{"IfftOddCount", {"ifft"}, "10 0\n-2 -2\n-2\n", 1,

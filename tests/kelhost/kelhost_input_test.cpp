@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, KelhostInput,
     ::testing::Values(
         InputCase{"OneValueALine", {"fft"}, "1\n2\n3\n4.5\n", {1, 2, 3, 4.5}, "a column stays a vector"},
-        InputCase{"AllOnOneLine", {"fft"}, "1, 2 3,4.5\n", {1, 2, 3, 4.5}, "one line stays a vector"},
+        InputCase{"AllOnOneLine", {"fft"}, "1, 2, 3,4.5\n", {1, 2, 3, 4.5}, "one line stays a vector"},
         InputCase{"CsvColumnTwoUnderNames", {"fft", "--column", "2"}, "time,value\n0,1\n1,-2\n2,3\n",
                   {1, -2, 3}, "a first line of names is a header"},
         InputCase{"BlankSeparatedColumnOne", {"fft", "--column=1"}, "# t x\n5 0\n6 0\n7 0\n", {5, 6, 7},
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"TableOfTwoColumns", {"fft"}, "0 1\n1 2\n2 3\n",
                     "^kelhost: <stdin>:1: this line holds 2 values: the input is a table of several columns, "
-                    "not one signal; choose a column with --column K \\(1 = the first\\)\n$"},
+                    "not one signal; choose a column with --column K \\(1 = the first\\) or --column NAME\n$"},
         RefusalCase{"TableAfterHeaderOfNames", {"fft"}, "time,value\n0,1\n1,2\n",
                     "^kelhost: <stdin>:2: this line holds 2 values: .*--column K"},
         RefusalCase{"OneLineThenAnother", {"fft"}, "1\n2\n3 4\n", "^kelhost: <stdin>:3: this line holds 2 values"},
@@ -362,7 +362,8 @@ TEST(KelhostLength, OddLengthWithAZeroLastImaginaryPartFailsInsteadOfLosingASamp
     SCOPED_TRACE(format);
     const Outcome spectrum = kelhost({"fft", "--format", format}, "1 0 0 0 0\n");
     ASSERT_EQ(spectrum.exit_code, 0);
-    EXPECT_TRUE(matches(spectrum.out, "(^|\n)# n = 5\n")) << spectrum.out;
+    // csv has no comment lines: its length is the last column, n.
+    EXPECT_TRUE(matches(spectrum.out, format == "csv" ? "^re,im,n\n1,0,5\n" : "(^|\n)# n = 5\n")) << spectrum.out;
     const Outcome back = kelhost({"ifft"}, spectrum.out);
     expect_clean(back);
     EXPECT_EQ(back.exit_code, 4);

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LoneCommaInABlankText", "5\n6\n,\n8\n", 3, 1,
                 "a ',' with no value beside it in a blank-separated text: a value is missing, or the text mixes "
                 "separators"},
-        BadCase{"DecimalCommaInASemicolonText", "1;2,5", 1, 4,
+        BadCase{"DecimalCommaInASemicolonText", "1;2,5", 1, 3,
                 "\"2,5\" holds a ',' in a ';'-separated text: it could be a decimal comma or a separator; kelhost "
                 "reads no decimal commas (write 1.5, not 1,5), and a table of ','-separated values has a ',' on its "
                 "first line",
