@@ -11,7 +11,7 @@
 // on one thread, and must give the same answer: the same exit code, the same
 // sentence, the same values bit for bit. What read_signal.h promises of each
 // answer is checked too: kExitOk, or kExitUsage with one sentence that names
-// the input. A broken rule aborts with a message, which libFuzzer reports as a
+// the input and quotes its bytes so that they print. A broken rule aborts with a message, which libFuzzer reports as a
 // crash.
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +53,10 @@ void check_answer(int code, const std::string &error, std::string_view bytes) {
   if (error.empty()) broken("a failure without a sentence", bytes);
   if (error.find('\n') != std::string::npos) broken("a sentence of several lines: " + error, bytes);
   if (error.find(kName) == std::string::npos) broken("a sentence that does not name the input: " + error, bytes);
+  // The sentence goes to a terminal: what it quotes of the input is shown as
+  // quote_token (read_numbers.h) shows it, with no byte that does not print.
+  for (const char c : error)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) broken("a raw control byte in: " + error, bytes);
 }
 
 kelhost::Options options_from(const std::uint8_t *head, bool *spectrum, std::size_t *part_bytes) {
