@@ -5,8 +5,7 @@
 //   byte 0  the command (fft or ifft) and --input;
 //   byte 1  --column: none, a place 1 to 4, or a name;
 //   byte 2  --channel, --delimiter and --skip-header;
-//   byte 3  the part size that makes even a small text take the threaded
-//           reader.
+//   byte 3  how many parts even a small text is read in, on threads.
 // Each read runs twice on its own copy of the bytes, in parts on threads and
 // on one thread, and must give the same answer: the same exit code, the same
 // sentence, the same values bit for bit. What read_signal.h promises of each
@@ -24,6 +23,7 @@
 
 #include "kelhost/options.h"
 #include "kelhost/read_signal.h"
+#include "fuzz/part_bytes.h"
 #include "tests/support/bits.h"
 
 namespace {
@@ -59,7 +59,7 @@ void check_answer(int code, const std::string &error, std::string_view bytes) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) broken("a raw control byte in: " + error, bytes);
 }
 
-kelhost::Options options_from(const std::uint8_t *head, bool *spectrum, std::size_t *part_bytes) {
+kelhost::Options options_from(const std::uint8_t *head, bool *spectrum) {
   static constexpr kelhost::InputKind kInputs[] = {
       kelhost::InputKind::kAuto, kelhost::InputKind::kAuto, kelhost::InputKind::kText,
       kelhost::InputKind::kText, kelhost::InputKind::kAudio, kelhost::InputKind::kF64,
@@ -84,7 +84,6 @@ kelhost::Options options_from(const std::uint8_t *head, bool *spectrum, std::siz
   options.delimiter = kDelimiters[(head[2] >> 2) % std::size(kDelimiters)];
   options.skip_header = (head[2] & 0x20) != 0;
 
-  *part_bytes = 1 + head[3] % 64;
   return options;
 }
 
@@ -93,9 +92,9 @@ kelhost::Options options_from(const std::uint8_t *head, bool *spectrum, std::siz
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size < 4) return 0;
   bool spectrum = false;
-  std::size_t part_bytes = 0;
-  const kelhost::Options options = options_from(data, &spectrum, &part_bytes);
+  const kelhost::Options options = options_from(data, &spectrum);
   const std::string_view input(reinterpret_cast<const char *>(data) + 4, size - 4);
+  const std::size_t part_bytes = fuzz::part_bytes_for(input.size(), data[3]);
   const std::string name(kName);
 
   if (!spectrum) {

@@ -89,10 +89,11 @@ bool quoted_fields_available() { return true; }
 namespace {
 
 // Where a part of the text may be cut: after a new line with an even count
-// of quotes before it. libcsv's strict mode refuses a quote anywhere but
-// around a field or doubled inside one, so in any text it accepts an even
-// count means "outside a quoted field"; in one it refuses, the first error
-// lies in the part that holds it, whichever way the later cuts fall.
+// of quotes before it, comments left out. libcsv's strict mode refuses a
+// quote anywhere but around a field or doubled inside one, so in any text it
+// accepts an even count means "outside a quoted field"; in one it refuses,
+// the first error lies in the part that holds it, whichever way the later
+// cuts fall.
 std::vector<std::size_t> quoted_cuts(std::string_view text, std::size_t parts) {
   if (parts <= 1) return {0, text.size()};
   std::vector<std::size_t> cuts = {0};
@@ -101,6 +102,12 @@ std::vector<std::size_t> quoted_cuts(std::string_view text, std::size_t parts) {
   for (std::size_t i = 0; i < text.size() && cuts.size() < parts; ++i) {
     if (text[i] == '"') {
       inside = !inside;
+    } else if (text[i] == '#' && !inside) {
+      // A comment's quotes open no field (as the reader skips it): on to
+      // its line's end.
+      const std::size_t newline = text.find('\n', i);
+      if (newline == std::string_view::npos) break;
+      i = newline - 1;
     } else if (text[i] == '\n' && !inside && i + 1 >= next && i + 1 < text.size()) {
       cuts.push_back(i + 1);
       next = std::max(i + 1, cuts.size() * text.size() / parts);
