@@ -26,19 +26,28 @@ X[0] ... X[n/2], one frequency a line: real part, imaginary part, where
 X[k] = sum of x[j] * exp(+2 pi i j k / n), unscaled.
 
 FILE is text: one value a line, or all values on one line; '#' starts a
-comment. A table of several columns needs --column K; a first line of names
-is a header. Or an audio file libsndfile reads (WAV, FLAC, ...): one channel,
-samples in [-1, 1], its sample rate as --rate. Or raw little-endian numbers
-with --input f64|f32|s16 (s16 divided by 32768, as audio is).
-Every format writes "# n = N", the signal's length, for ifft to read.)";
+comment. A table of several columns needs --column K or --column NAME; its
+values are separated by blanks, or by ',', ';' or a tab (found on the first
+line, or given with --delimiter), quoted fields allowed; a first line of
+names is a header. An empty cell, a delimiter at the end of a line, and a
+cell or token that could be read two ways ("1,5 2,5": kelhost reads no
+decimal commas) are refused with their line and column. Or an audio file
+libsndfile reads (WAV, FLAC, ...): one channel, samples in [-1, 1], its
+sample rate as --rate. Or raw little-endian numbers with --input
+f64|f32|s16 (s16 divided by 32768, as audio is).
+Every format gives the signal's length n for ifft to read: text and hex as
+a line "# n = N", csv (plain CSV, no comment lines) as a last column n that
+holds N on every row.)";
 
 constexpr const char *kIfftText = R"(IFFT of a half spectrum: FILE holds one coefficient a line, real and
-imaginary part, as fft prints them (fft's output with --rate, --scale or --db
-reads back through its header line of column names). Prints n real values,
-one a line, unscaled: ifft of fft of x is n * x. The module takes n from the
-last line: 2*lines - 1 when its imaginary part is nonzero, 2*lines - 2 when
-it is zero; when the input's "# n = N" line or --length says otherwise, ifft
-fails (exit 4) rather than print a signal of the wrong length.)";
+imaginary part, as fft prints them (fft's csv output, and its output with
+--rate, --scale or --db, reads back through its header line of column
+names: re, im and n by name). Prints n real values, one a line, unscaled:
+ifft of fft of x is n * x. The module takes n from the last line: 2*lines
+- 1 when its imaginary part is nonzero, 2*lines - 2 when it is zero; when
+the input's "# n = N" line, its csv column n (the same on every row) or
+--length says otherwise, ifft fails (exit 4) rather than print a signal of
+the wrong length.)";
 
 // CLI11 reads the option as text; these turn it into the value with a
 // sentence of kelhost's own when it is not one.
@@ -167,9 +176,10 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
     command->add_option("FILE", options->file, "the input; \"-\" or none: standard input")->type_name("");
     command->add_option("--format", given.format,
                         "text (default): aligned columns under a '#' header,\n"
-                        "10 significant digits; csv: a header line, then the\n"
-                        "shortest decimals that read back exactly; hex: C99\n"
-                        "hexadecimal floats, exact")
+                        "10 significant digits; csv: plain CSV, a header line,\n"
+                        "then the shortest decimals that read back exactly\n"
+                        "(fft: a last column n, the signal's length); hex:\n"
+                        "C99 hexadecimal floats, exact")
         ->type_name("text|csv|hex");
     command->add_flag("--skip-header", options->skip_header,
                       "the first line is a header, whatever it holds (a\n"
@@ -218,7 +228,7 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
   ifft->footer(std::string(kIfftText) + "\n\n" + kExitStatusText);
   add_common(ifft);
   ifft->add_option("--length", given.length,
-                   "the signal's length n; without it, the input's\n\"# n = N\" line")
+                   "the signal's length n; without it, the input's\n\"# n = N\" line or csv column n")
       ->type_name("N");
 
   CLI::App *info = app.add_subcommand("info", "what the module tells its host: key text, release\n"

@@ -89,11 +89,11 @@ bool quoted_fields_available() { return true; }
 namespace {
 
 // Where a part of the text may be cut: after a new line with an even count
-// of quotes before it, comments left out. libcsv's strict mode refuses a
-// quote anywhere but around a field or doubled inside one, so in any text it
-// accepts an even count means "outside a quoted field"; in one it refuses,
-// the first error lies in the part that holds it, whichever way the later
-// cuts fall.
+// of quotes before it, those in comments not counted (the reader below
+// skips them alike). libcsv's strict mode refuses a quote anywhere but
+// around a field or doubled inside one, so in any text it accepts an even
+// count means "outside a quoted field"; in one it refuses, the first error
+// lies in the part that holds it, whichever way the later cuts fall.
 std::vector<std::size_t> quoted_cuts(std::string_view text, std::size_t parts) {
   if (parts <= 1) return {0, text.size()};
   std::vector<std::size_t> cuts = {0};
@@ -102,12 +102,8 @@ std::vector<std::size_t> quoted_cuts(std::string_view text, std::size_t parts) {
   for (std::size_t i = 0; i < text.size() && cuts.size() < parts; ++i) {
     if (text[i] == '"') {
       inside = !inside;
-    } else if (text[i] == '#' && !inside) {
-      // A comment's quotes open no field (as the reader skips it): on to
-      // its line's end.
-      const std::size_t newline = text.find('\n', i);
-      if (newline == std::string_view::npos) break;
-      i = newline - 1;
+    } else if (!inside && text[i] == '#') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
     } else if (text[i] == '\n' && !inside && i + 1 >= next && i + 1 < text.size()) {
       cuts.push_back(i + 1);
       next = std::max(i + 1, cuts.size() * text.size() / parts);
@@ -116,7 +112,6 @@ std::vector<std::size_t> quoted_cuts(std::string_view text, std::size_t parts) {
   cuts.push_back(text.size());
   return cuts;
 }
-
 
 // What libcsv's callbacks see: where the field being read began, kept by
 // the feeding loop, and where the results go.
@@ -127,6 +122,7 @@ struct QuotedPart {
   std::vector<LineRun> *runs = nullptr;
   ReadError *error = nullptr;
   bool failed = false;
+  bool out_of_memory = false;  // no exception may cross libcsv's C frames
 
   std::size_t field_line = 1;  // the line the field being read began on
   const char *field_line_start = nullptr;
@@ -164,7 +160,12 @@ void on_field(void *bytes, std::size_t size, void *data) {
     q.fail(q.field_line, q.field_line_start, at, std::move(message));
     return;
   }
-  q.values->push_back(value);
+  try {
+    q.values->push_back(value);
+  } catch (const std::bad_alloc &) {
+    q.out_of_memory = q.failed = true;
+    return;
+  }
   ++q.on_line;
 }
 
@@ -174,7 +175,11 @@ void on_row(int, void *data) {
     if (!q.runs->empty() && q.runs->back().per_line == q.on_line) {
       ++q.runs->back().lines;
     } else {
-      q.runs->push_back({q.row_line, q.on_line, 1});
+      try {
+        q.runs->push_back({q.row_line, q.on_line, 1});
+      } catch (const std::bad_alloc &) {
+        q.out_of_memory = q.failed = true;
+      }
     }
   }
   q.on_line = 0;
@@ -196,8 +201,15 @@ bool read_quoted_part(std::string_view text, bool at_start, char delimiter, std:
   std::size_t line = 1;  // the line p is on
   const char *line_start = p;
 
-  csv_parser parser;
-  if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+  // The parser's buffer is freed on every way out, an exception included.
+  struct Parser {
+    csv_parser p;
+    Parser() {
+      if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+    }
+    ~Parser() { csv_free(&p); }
+  } owner;
+  csv_parser &parser = owner.p;
   csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
   bool inside = false;  // in a quoted field: an odd count of quotes so far
   while (p != end && !q.failed) {
@@ -225,6 +237,7 @@ bool read_quoted_part(std::string_view text, bool at_start, char delimiter, std:
         line_start = n + 1;
       }
     }
+    if (q.out_of_memory) throw std::bad_alloc();
     if (fed != size && !q.failed) {
       if (csv_error(&parser) == CSV_ENOMEM) throw std::bad_alloc();
       q.fail(line, line_start, p + fed,
@@ -245,7 +258,7 @@ bool read_quoted_part(std::string_view text, bool at_start, char delimiter, std:
     if (csv_error(&parser) == CSV_ENOMEM) throw std::bad_alloc();
     q.fail(q.field_line, q.field_line_start, q.field_start, "the quoted field that starts here is never closed");
   }
-  csv_free(&parser);
+  if (q.out_of_memory) throw std::bad_alloc();
   return !q.failed;
 }
 

@@ -178,14 +178,6 @@ std::string_view delimiter_name(char delimiter) {
   }
 }
 
-namespace {
-
-std::string empty_cell(char delimiter) {
-  return "a value is missing: an empty cell in a " + std::string(delimiter_name(delimiter)) + "-separated line";
-}
-
-}  // namespace
-
 std::string missing_last_value(char delimiter) {
   return "a value is missing: the line ends with a " + std::string(delimiter_name(delimiter)) +
          ", an empty last cell (kelhost takes no delimiter at the end of a line)";
@@ -193,10 +185,14 @@ std::string missing_last_value(char delimiter) {
 
 namespace {
 
+std::string empty_cell(char delimiter) {
+  return "a value is missing: an empty cell in a " + std::string(delimiter_name(delimiter)) + "-separated line";
+}
+
 std::string two_values_in_a_cell(std::string_view cell, char delimiter) {
   return "the cell " + quote_token(cell) + " of a " + std::string(delimiter_name(delimiter)) +
          "-separated line holds blank-separated values: the line could be read two ways (decimal commas, or "
-         "values separated two ways); " + std::string(kNoDecimalCommas) + " and one separator a line";
+         "values separated two ways); " + std::string(kNoDecimalCommas) + ", and a line has one separator";
 }
 
 std::string stray_comma(std::string_view cell, char delimiter) {

@@ -257,4 +257,16 @@ TEST(ReadsCsvInParts, QuotedAsOnOneThread) {
   expect_parts_read_as_one(good, ',');
 }
 
+// A quote in a comment is no quote: the cuts count quotes as the reader
+// does, or a part would begin inside a quoted field.
+TEST(ReadsCsvInParts, QuotesInCommentsDoNotMoveTheCuts) {
+  if (!kelhost::quoted_fields_available()) GTEST_SKIP() << "built without libcsv";
+  std::string text = "t,v\n";
+  for (std::size_t i = 0; i < 300000; ++i) {
+    text += std::to_string(i);
+    text += i % 2 == 0 ? ",\"" + std::to_string(i) + ".25\n\"\n" : ",7 # say \"hi\n";
+  }
+  expect_parts_read_as_one(text, ',');
+}
+
 }  // namespace

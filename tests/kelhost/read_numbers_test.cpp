@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DecimalCommasOrFourValues", "1,5 2,5", 1, 3,
                 "the cell \"5 2\" of a ','-separated line holds blank-separated values: the line could be read two "
                 "ways (decimal commas, or values separated two ways); kelhost reads no decimal commas (write 1.5, "
-                "not 1,5) and one separator a line",
+                "not 1,5), and a line has one separator",
                 kCommas},
         BadCase{"CommaInABlankText", "1 2\n3 4,5", 2, 3,
                 "\"4,5\" holds a ',' in a blank-separated text: it could be a decimal comma or a separator; kelhost "
