@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kelhost/input_limit.h"
+#include "kelhost/length_limit.h"
 #include "kelhost/module_path.h"
 #include "kelhost/options.h"
 #include "kelhost/plot.h"
@@ -179,6 +180,7 @@ int run_transform(const Options &options) {
   const int read = fft ? read_signal(options, name, bytes, &signal, &error)
                        : read_spectrum(options, name, bytes, &values, &length, &error);
   if (read != kExitOk) return complain(read, error);
+  if (!signal.warning.empty()) say(name + " " + signal.warning);
   if (fft) values = std::move(signal.values);
   bytes = std::string();
   if (values.empty()) return complain(kExitUsage, name + ": the input holds no numbers");
@@ -189,6 +191,10 @@ int run_transform(const Options &options) {
     return complain(kExitUsage, name + ": " + std::to_string(count) + " values are more than " +
                                     function + " takes (" + std::to_string(limit) + ")");
   }
+  const std::size_t coefficients = fft ? 0 : count / 2;
+  const std::size_t transform_length = fft ? count : ifft_length(coefficients, values.back());
+  if (const std::string refusal = length_refusal(transform_length, coefficients); !refusal.empty())
+    return complain(kExitUsage, name + ": " + refusal);
 
   double window_sum = 0.0;
   if (fft && options.window != Window::kRect) window_sum = apply_window(options.window, values);
@@ -248,7 +254,9 @@ int run_transform(const Options &options) {
     rules.db = options.db;
     rules.window_sum = window_sum;
     const std::vector<std::string_view> names = row_names(rules);
-    const std::vector<double> rows = spectrum_rows(result.values, count, rules);
+    std::string beyond;
+    const std::vector<double> rows = spectrum_rows(result.values, count, rules, &beyond);
+    if (!beyond.empty()) return complain(kExitResult, beyond);
     if (!options.plot.empty()) {
       std::vector<double> x, y;
       for (std::size_t k = 0; k < rows.size() / 5; ++k) {

@@ -19,7 +19,8 @@ constexpr const char *kExitStatusText = R"(Exit status:
   3  the module's function failed; its status is shown in words
   4  the module returned status 0, but its result is not the answer: values
      that overflowed (inf or nan from finite input), or a signal of another
-     length than the spectrum was made from)";
+     length than the spectrum was made from; or a magnitude, amplitude or
+     power column beyond the largest double (--db prints it))";
 
 constexpr const char *kFftText = R"(FFT of a real signal x[0] ... x[n-1], n >= 2: prints the half spectrum
 X[0] ... X[n/2], one frequency a line: real part, imaginary part, where

@@ -81,6 +81,7 @@ int read_signal(const Options &options, const std::string &name, std::string &by
           return refuse(error, "--delimiter applies to text input only; " + name + " is audio");
         signal->values = std::move(audio.samples);
         signal->file_rate = audio.rate;
+        signal->warning = std::move(audio.warning);
         signal->channel = options.channel != 0 ? options.channel : 1;
         return kExitOk;
       case AudioRead::kFailed:

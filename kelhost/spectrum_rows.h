@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace kelhost {
 enum class Scale { kRaw, kAmplitude, kPower };
 
 // With db the column is 20 log10 of the magnitude (10 log10 of the power),
-// and never below this floor: an exact zero prints as -300.
+// and never below this floor: an exact zero prints as -300. The column is
+// finite wherever its true value is: where the square or the scaling of a
+// finite |X| would overflow, it is formed from log10 |X| instead.
 inline constexpr double kDbFloor = -300.0;
 
 struct RowRules {
@@ -35,8 +38,14 @@ struct RowRules {
 std::vector<std::string_view> row_names(const RowRules &rules);
 
 // From the np x 2 spectrum of n samples: for row k, the first column, re, im,
-// the magnitude column and the phase atan2(im, re) in radians.
-std::vector<double> spectrum_rows(std::span<const double> spectrum, std::size_t n, const RowRules &rules);
+// the magnitude column and the phase atan2(im, re) in radians. Without db,
+// the magnitude column's true value can exceed the largest double for finite
+// re and im (the power of an amplitude above 1.3e154, |X| near the largest
+// double): such a row holds inf, and *beyond (when given) receives one
+// sentence naming the first such row, its column and its value in dB; it is
+// emptied otherwise.
+std::vector<double> spectrum_rows(std::span<const double> spectrum, std::size_t n, const RowRules &rules,
+                                  std::string *beyond = nullptr);
 
 // Frequency of row k of n samples at rate: k * rate / n, infinite only when
 // that value itself is beyond the largest double.

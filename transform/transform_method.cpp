@@ -12,26 +12,6 @@ constexpr double kNudge = 1.110223024625157e-16;    // 3CA0000000000002  just ab
 static_assert(std::bit_cast<uint64_t>(kInvLn2) == 0x3FF71547652B82FEu);
 static_assert(std::bit_cast<uint64_t>(kNudge) == 0x3CA0000000000002u);
 
-// Arrays and array length of each method; the length is np (per_bound 0) or
-// per_bound * E.
-struct method_row {
-  int32_t arrays;
-  int32_t per_bound;
-};
-constexpr method_row kMethods[] = {
-    {2, 0},  // kMethodDirect: R, I of np
-    {2, 0},  // kMethodPow2:   R, I of np (L = n/2, plus the Nyquist slot)
-    {4, 1},  // kMethodEven:   R, I, W1, W2 of E (chirp-z of n/2 in length E)
-    {4, 2},  // kMethodOdd:    R, I, W1, W2 of 2E (chirp-z of n in length 2E)
-};
-
-transform_method choose_method(int n, int32_t bound) {
-  if (n < 100 && n % 2 == 1) return kMethodDirect;
-  if (n == bound) return kMethodPow2;
-  if (n % 2 == 0) return kMethodEven;
-  return kMethodOdd;
-}
-
 }  // namespace
 
 int pow2_bound(int n, int32_t *bound) {
@@ -50,13 +30,10 @@ int plan_transform(int n, transform_plan *plan) {
   if (n > kMaxTransformLength) return kPlanTooLong;
   int32_t bound = 0;
   if (pow2_bound(n, &bound) != 0) return kPlanBoundFailed;
-  const transform_method method = choose_method(n, bound);
-  const method_row &row = kMethods[method];
-  const int64_t np = n / 2 + 1;
-  const int64_t length = row.per_bound == 0 ? np : int64_t{row.per_bound} * bound;
+  const transform_size size = size_transform(n, bound);
   // The byte count is a signed 32-bit value for the host: refuse what would wrap.
-  const int64_t bytes = int64_t{row.arrays} * length * 8;
-  if (bytes > INT32_MAX) return kPlanTooLong;
-  *plan = {method, bound, row.arrays, static_cast<int32_t>(length), static_cast<int32_t>(bytes)};
+  if (size.byte_count > INT32_MAX) return kPlanTooLong;
+  *plan = {size.method, bound, size.arrays, static_cast<int32_t>(size.array_length),
+           static_cast<int32_t>(size.byte_count)};
   return kPlanOk;
 }
