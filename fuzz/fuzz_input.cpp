@@ -1,7 +1,7 @@
 // Fuzzes kelhost's whole input path in-process: the bytes of a file as fft
 // reads them (audio through libsndfile, raw numbers, a text table with its
 // header, delimiter, quotes and --column) and as ifft reads them. The first
-// three bytes choose the options:
+// four bytes choose the options:
 //   byte 0  the command (fft or ifft) and --input;
 //   byte 1  --column: none, a place 1 to 4, or a name;
 //   byte 2  --channel, --delimiter and --skip-header;
@@ -10,8 +10,8 @@
 // on one thread, and must give the same answer: the same exit code, the same
 // sentence, the same values bit for bit. What read_signal.h promises of each
 // answer is checked too: kExitOk, or kExitUsage with one sentence that names
-// the input and quotes its bytes so that they print. A broken rule aborts with a message, which libFuzzer reports as a
-// crash.
+// the input and quotes its bytes so that they print. A broken rule aborts
+// with a message, which libFuzzer reports as a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
