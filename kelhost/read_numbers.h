@@ -49,9 +49,6 @@ struct LineRun {
 // delimiters ',', ';' and '\t'.
 inline constexpr char kBlanks = ' ';
 
-// Whether c may be given as a delimiter.
-constexpr bool is_delimiter(char c) { return c == kBlanks || c == ',' || c == ';' || c == '\t'; }
-
 // Texts shorter than this are read on the calling thread; longer ones are cut
 // at line ends into parts of at least this many bytes.
 inline constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
@@ -70,7 +67,7 @@ struct ReadRules {
 // How messages name a delimiter: "','", "';'", "tab", "blank".
 std::string_view delimiter_name(char delimiter);
 
-// The sentence for a comma that is not the delimiter, after the quoted cell.
+// What every refusal of a possible decimal comma says.
 inline constexpr std::string_view kNoDecimalCommas =
     "kelhost reads no decimal commas (write 1.5, not 1,5)";
 

@@ -54,6 +54,12 @@ int column_of(const Options &options, const std::string &name, const Table &tabl
     return refuse(error, "--column " + options.column_name + " picks a column by its name, but " + name +
                              " has no header line of names; give the column's place (--column 1 = the first)");
   }
+  if (!table.runs.empty() && table.runs[0].per_line != table.names.size()) {
+    return refuse(error, at_line(name, table.runs[0].line) + ": this line holds " +
+                             std::to_string(table.runs[0].per_line) + " values, but the header names " +
+                             std::to_string(table.names.size()) + " columns, so --column " + options.column_name +
+                             " could pick the wrong one");
+  }
   for (std::size_t c = 0; c < table.names.size(); ++c) {
     if (table.names[c] == options.column_name) {
       *column = c + 1;
@@ -98,7 +104,9 @@ int read_signal(const Options &options, const std::string &name, std::string &by
   if (options.channel != 0)
     return refuse(error, "--channel applies to audio input only; " + name + " is not audio");
   if (kind != InputKind::kText) {
-    const RawKind raw = kind == InputKind::kF64 ? RawKind::kF64 : kind == InputKind::kF32 ? RawKind::kF32 : RawKind::kS16;
+    const RawKind raw = kind == InputKind::kF64   ? RawKind::kF64
+                        : kind == InputKind::kF32 ? RawKind::kF32
+                                                  : RawKind::kS16;
     std::string why;
     if (!read_raw(bytes, raw, &signal->values, &why)) return refuse(error, name + " " + why);
     return kExitOk;

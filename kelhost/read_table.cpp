@@ -139,7 +139,8 @@ bool read_table(std::string_view text, const TableRules &rules, Table *table, Re
     } else if (!head) {
       std::vector<Field> fields;
       std::string ignored;
-      const bool split = split_fields(content, table->delimiter, &fields, &ignored);
+      // Untrimmed: a tab-separated header may begin with an empty name.
+      const bool split = split_fields(text.substr(at, end - at), table->delimiter, &fields, &ignored);
       std::vector<std::string> names;
       if (header_seen) {
         // one header line at the most: what follows it is values

@@ -33,17 +33,19 @@ struct TableRules {
 
 // The delimiter of a text whose first line of values (or header) is line:
 // ';' when it holds one outside quotes, else ',' when it holds one, else a
-// tab when one stands between two of its fields, else blanks.
+// tab when one stands before its last field (a leading tab is an empty
+// first cell, not an indent), else blanks.
 char detect_delimiter(std::string_view line);
 
 // Reads text into *table. The first line that is not blank or a comment is
 // a header when rules say so or when every field of it is a name: quoted
-// text, or a letter or '_' then letters, digits and '_' (not nan or inf);
-// a delimited header may also hold empty names. A header line, or a comment
-// line before the values made only of such names ("#  re  im"), gives the
-// column names. Values with quoted fields go to read_csv.h's reader, the
-// others to read_numbers. False with *error set as they do, line numbers
-// counted in the whole text.
+// text that is no number, or a letter or '_' then letters, digits and '_'
+// (not nan or inf); a delimited header may also hold empty names. A header
+// line, or a comment line before the values made only of such names
+// ("#  re  im"), gives the column names. Values with a quoted field go to
+// read_csv.h's reader (quoted values without a delimiter as a ','-separated
+// column), the others to read_numbers. False with *error set as they do,
+// line numbers counted in the whole text.
 [[nodiscard]] bool read_table(std::string_view text, const TableRules &rules, Table *table, ReadError *error);
 
 // The length N of a line "# n = N" (blanks anywhere between), or nothing.

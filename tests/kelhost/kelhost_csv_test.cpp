@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"time (s)\",\"volts, peak\"\n\"0\",\"1.5\"\n1,\"-2\"\n", {1.5, -2}},
         TableCase{"Semicolons", {"fft", "--column", "v"}, "t;v\n0;1.5\n1;2.5\n", {1.5, 2.5}},
         TableCase{"Tabs", {"fft", "--column", "2"}, "0\t1.5\n1\t2.5\n", {1.5, 2.5}},
+        TableCase{"TabHeaderWithAnEmptyFirstName", {"fft", "--column", "b"}, "\ta\tb\n0\t1\t2\n1\t3\t4\n", {2, 4}},
         TableCase{"ByteOrderMarkAndCrlf", {"fft", "--column", "v"}, "\xEF\xBB\xBFt,v\r\n0,3\r\n1,4\r\n", {3, 4}},
         TableCase{"GivenDelimiter", {"fft", "--delimiter", ";", "--column", "2"}, "0;1\n1;2\n", {1, 2}},
         TableCase{"GivenTab", {"fft", "--delimiter", "tab", "--column", "2"}, "a\tb\n0\t 7\n1\t8\n", {7, 8}},
@@ -101,7 +102,8 @@ const std::string kMissing = "a value is missing: an empty cell in a ','-separat
 INSTANTIATE_TEST_SUITE_P(
     Table, KelhostTableRefusal,
     ::testing::Values(
-        RefusalCase{"EmptyFirstCell", {"fft", "--column", "1"}, "0,5\n1,6\n,7\n3,8\n", "^kelhost: <stdin>:3:1: " + kMissing},
+        RefusalCase{"EmptyFirstCell", {"fft", "--column", "1"}, "0,5\n1,6\n,7\n3,8\n",
+                    "^kelhost: <stdin>:3:1: " + kMissing},
         RefusalCase{"LoneComma", {"fft"}, "5\n6\n,\n8\n",
                     "^kelhost: <stdin>:3:1: a ',' with no value beside it in a blank-separated text: a value is "
                     "missing, or the text mixes separators\n$"},
@@ -120,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NameNotInTheHeader", {"fft", "--column", "volts"}, "time,value\n0,1\n1,2\n",
                     "^kelhost: --column volts: the header of <stdin> names no such column; it names \"time\", "
                     "\"value\"\n$"},
+        RefusalCase{"NameOverColumnsItDoesNotFit", {"fft", "--column", "b"}, "a b\n1 2 3\n",
+                    "^kelhost: <stdin>:2: this line holds 3 values, but the header names 2 columns, so --column b "
+                    "could pick the wrong one\n$"},
         RefusalCase{"NameWithoutAHeader", {"fft", "--column", "volts"}, "0,1\n1,2\n",
                     "^kelhost: --column volts picks a column by its name, but <stdin> has no header line"},
         RefusalCase{"TwoTabsAreAnEmptyCell", {"fft"}, "1\t\t2\n",
@@ -197,7 +202,8 @@ TEST(KelhostCsvRoundTrip, IfftGivesTheSignalOfItsOwnLength) {
       const Outcome back = kelhost({"ifft", "--format", "hex"}, spectrum.out);
       expect_clean(back);
       ASSERT_EQ(back.exit_code, 0) << back.err;
-      std::vector<double> want = module_result("IFFT", spectrum_argument(module_result("FFT", vector_argument(x, false))));
+      const std::vector<double> want =
+          module_result("IFFT", spectrum_argument(module_result("FFT", vector_argument(x, false))));
       ASSERT_EQ(want.size(), x.size());
       expect_exactly(flatten(rows_of(back.out), 1), want);
     }

@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BlankCell", "1, \t,2", 1, 5, "a value is missing: an empty cell in a ','-separated line", kCommas},
         BadCase{"EmptyFirstCell", "0,5\n1,6\n,7\n", 3, 1, "a value is missing: an empty cell in a ','-separated line",
                 kCommas},
-        BadCase{"LoneComma", "5\n6\n,\n8\n", 3, 1, "a value is missing: an empty cell in a ','-separated line", kCommas},
+        BadCase{"LoneComma", "5\n6\n,\n8\n", 3, 1, "a value is missing: an empty cell in a ','-separated line",
+                kCommas},
         BadCase{"EmptyLastCell", "1,2\n3,4,\n", 2, 5,
                 "a value is missing: the line ends with a ',', an empty last cell (kelhost takes no delimiter at the "
                 "end of a line)",

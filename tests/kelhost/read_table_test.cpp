@@ -35,7 +35,8 @@ TEST_P(ReadsTables, HeadAndShape) {
   SCOPED_TRACE(c.why);
   Table table;
   kelhost::ReadError error;
-  ASSERT_TRUE(kelhost::read_table(c.text, kelhost::TableRules{c.skip_header}, &table, &error)) << error.line << ": " << error.message;
+  ASSERT_TRUE(kelhost::read_table(c.text, kelhost::TableRules{c.skip_header}, &table, &error))
+      << error.line << ": " << error.message;
   if (c.values.empty()) {
     EXPECT_EQ(table.values.size(), 2u);
   } else {
