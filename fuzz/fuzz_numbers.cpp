@@ -11,10 +11,10 @@
 //      output format (text, csv, hex) and read back as a table, as "ifft"
 //      reads them: hex and csv give the same bits, text the values to its
 //      ten significant digits, NaN and infinities as they were;
-//   4  a whole text read in parts on threads (a part size of a few bytes,
-//      so that small texts take the threaded path) and on one thread, by
-//      read_numbers with each delimiter and by read_table: the same
-//      success, values bit for bit, shape, header and error;
+//   4  a whole text read in a few parts on threads (so that small texts
+//      take the path of large ones) and on one thread, by read_numbers with
+//      a delimiter the next byte picks and by read_table: the same success,
+//      values bit for bit, shape, header and error;
 //   5  a table made from the input: doubles from its bytes, printed in
 //      full, in a few columns with a chosen delimiter, quoted cells, a
 //      header line of names, CRLF or a byte-order mark; read in parts and on
