@@ -36,7 +36,8 @@ RowValue row_value(double re, double im, bool edge, double sum, const RowRules &
     if (parts_finite && std::isinf(amplitude)) {
       // magnitude * 2, or |X| itself, overflowed: divide first (one rounding),
       // then scale by a power of two, which is exact.
-      amplitude = std::isfinite(magnitude) ? magnitude / sum * factor : std::hypot(re / 2, im / 2) / sum * (2 * factor);
+      amplitude = std::isfinite(magnitude) ? magnitude / sum * factor
+                                           : std::hypot(re / 2, im / 2) / sum * (2 * factor);
     }
   }
   const bool power = rules.scale == Scale::kPower;
@@ -48,9 +49,13 @@ RowValue row_value(double re, double im, bool edge, double sum, const RowRules &
   if (parts_finite && !true_zero && (std::isinf(value) || value == 0)) {
     // 20 log10 of the amplitude whatever the scale: power in dB is the
     // amplitude's dB, and no square is formed that could leave the doubles.
-    decibels = 20.0 * (log10_magnitude(re, im) +
-                       (rules.scale == Scale::kRaw ? 0.0 : std::log10(factor) - std::log10(sum)));
-    if (std::isfinite(amplitude) && amplitude > 0) decibels = 20.0 * std::log10(amplitude);
+    // Where the amplitude itself left them, from log10 |X| and the scaling.
+    if (std::isfinite(amplitude) && amplitude > 0) {
+      decibels = 20.0 * std::log10(amplitude);
+    } else {
+      const double scaling = rules.scale == Scale::kRaw ? 0.0 : std::log10(factor) - std::log10(sum);
+      decibels = 20.0 * (log10_magnitude(re, im) + scaling);
+    }
   }
   return {std::isnan(decibels) ? decibels : std::max(decibels, kDbFloor), false};
 }

@@ -160,7 +160,7 @@ std::vector<AudioCase> audio_cases() {
        0},
       {"MalformedVorbis", fixtures + "/malformed_vorbis.ogg", {}, 1,
        "^kelhost: .*malformed_vorbis.ogg has the signature of Ogg audio, but libsndfile cannot read it: supported "
-       "file format but file is malformed\n$",
+       "file format but file is malformed\n",  // libvorbis's leak, suppressed by name under LSan, may follow
        0},
       {"WavWhole", wav, {}, 0, "^$", 1000},
       {"WavCutInHalf", cut(wav, 44 + 1000), {}, 0,

@@ -37,6 +37,8 @@ const LimitRow kRows[] = {
     {"LargeUnderAWindowSum", 8, 2, 1e308, -1e308, 3.5},
     {"LargeUnderAWindowSumBelowOne", 16, 3, 1e300, 1e300, 0.25},
     {"PowerBeyondAmplitudeNot", 16, 3, 1e200, 1e200, 0},
+    {"AmplitudeBeyondUnderAWindowSum", 8, 1, DBL_MAX, DBL_MAX, 1.5},
+    {"AmplitudeBeyondAtDcUnderAWindowSumBelowOne", 8, 0, 1e308, 1e308, 0.5},
     {"SmallestSubnormal", 4, 1, 0x1p-1074, 0, 0},
     {"SubnormalBothParts", 6, 2, -0x1p-1060, 0x1p-1070, 0},
     {"PowerUnderflows", 4, 1, 1e-170, -1e-171, 0},
