@@ -189,7 +189,7 @@ int run_transform(const Options &options) {
   const int read = fft ? read_signal(options, name, bytes, &signal, &error)
                        : read_spectrum(options, name, bytes, &values, &length, &error);
   if (read != kExitOk) return complain(read, error);
-  if (!signal.warning.empty()) say(signal.warning);
+  if (!signal.warning.empty()) say(name + " " + signal.warning);
   if (fft) values = std::move(signal.values);
   bytes = std::string();
   if (values.empty()) return complain(kExitUsage, name + ": the input holds no numbers");

@@ -33,10 +33,12 @@ int read_text(const Options &options, const std::string &name, std::string &byte
   return kExitOk;
 }
 
-// The names of the header, for a message: "time, value" ("" shown as such).
+// The names of the header, for a message: "time", "value" ("" shown as
+// such). They are the file's bytes: quoted as a token is, so that no byte
+// of them reaches the terminal raw.
 std::string name_list(const std::vector<std::string> &names) {
   std::string list;
-  for (const std::string &n : names) list += (list.empty() ? "\"" : ", \"") + n + "\"";
+  for (const std::string &n : names) list += (list.empty() ? "" : ", ") + quote_token(n);
   return list;
 }
 
@@ -85,8 +87,8 @@ int read_signal(const Options &options, const std::string &name, std::string &by
           return refuse(error, "--delimiter applies to text input only; " + name + " is audio");
         signal->values = std::move(audio.samples);
         signal->file_rate = audio.rate;
+        signal->warning = std::move(audio.warning);
         signal->channel = options.channel != 0 ? options.channel : 1;
-        if (!audio.warning.empty()) signal->warning = name + " " + audio.warning;
         return kExitOk;
       case AudioRead::kFailed:
         return refuse(error, name + " " + *error);

@@ -18,7 +18,7 @@ struct Signal {
   std::vector<double> values;
   double file_rate = 0.0;    // an audio file's sample rate; 0 otherwise
   std::size_t channel = 0;   // the audio channel read (from 1); 0 for text and raw input
-  std::string warning;       // audio whose data stops short of its header's length: both counts
+  std::string warning;       // as AudioSignal's: for standard error, after the input's name
 };
 
 // Reads fft's input from bytes as options say (--input, --column,
