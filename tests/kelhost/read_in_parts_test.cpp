@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kelhost/read_csv.h"
 #include "kelhost/read_table.h"
 #include "tests/support/bits.h"
 
@@ -48,6 +49,7 @@ class ReadInParts : public testing::TestWithParam<PartsRow> {};
 
 TEST_P(ReadInParts, GivesWhatOneThreadReads) {
   const PartsRow &row = GetParam();
+  if (!kelhost::quoted_fields_available()) GTEST_SKIP() << "built without libcsv";
   kelhost::TableRules rules;
   rules.part_bytes = std::numeric_limits<std::size_t>::max();
   kelhost::Table one;
