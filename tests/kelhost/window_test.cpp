@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct WindowRow {
   long double at_quarter;
   long double at_half;
 };
+
+// A failing row names its window rather than dumping its bytes.
+void PrintTo(const WindowRow &r, std::ostream *os) { *os << r.name; }
 
 class WindowTable : public testing::TestWithParam<WindowRow> {};
 
