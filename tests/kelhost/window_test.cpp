@@ -18,10 +18,10 @@ namespace {
 
 using kelhost::Window;
 
-// t = 2 pi j / n rounds to within an ulp or two of 2 pi, which the cosine
-// passes on whole; the sums and products add an ulp of 1 each. Measured
-// within 3.1 * DBL_EPSILON over every j for n = 3 ... 4096; a wrong constant
-// or sign in a form moves some coefficient here by 1e-3 or more.
+// t = 2 pi j / n carries a rounding of up to an ulp or two of 2 pi, which the
+// cosine passes on whole; the sums and products add an ulp of 1 each.
+// Measured within 3.1 * DBL_EPSILON over every j for n = 3 ... 4096; a weight
+// off by 0.01 or a flipped sign moves some coefficient here by 1e-3 or more.
 constexpr long double kCoefficientBound = 16 * DBL_EPSILON;
 
 using Formula = long double (*)(long double t);
