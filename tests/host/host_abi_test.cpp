@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
