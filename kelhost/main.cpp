@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -195,11 +194,6 @@ int run_transform(const Options &options) {
   if (values.empty()) return complain(kExitUsage, name + ": the input holds no numbers");
   const std::size_t count = values.size();
   if (fft && count < 2) return complain(kExitUsage, name + ": FFT needs at least 2 values; the input holds 1");
-  const std::size_t limit = static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) * (fft ? 1 : 2);
-  if (count > limit) {
-    return complain(kExitUsage, name + ": " + std::to_string(count) + " values are more than " +
-                                    function + " takes (" + std::to_string(limit) + ")");
-  }
   const std::size_t coefficients = fft ? 0 : count / 2;
   const std::size_t transform_length = fft ? count : ifft_length(coefficients, values.back());
   if (const std::string refusal = length_refusal(transform_length, coefficients); !refusal.empty())

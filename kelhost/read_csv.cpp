@@ -17,8 +17,6 @@ namespace kelhost {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 std::string_view trim(std::string_view s, char delimiter) {
   const auto blank = [&](char c) { return is_blank(c) && c != delimiter; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);

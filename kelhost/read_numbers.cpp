@@ -26,11 +26,8 @@ enum CharClass : unsigned char { kToken, kBlank, kNewline, kDelimiter, kComma, k
 template <char Delimiter>
 constexpr std::array<unsigned char, 256> make_classes() {
   std::array<unsigned char, 256> classes{};  // kToken everywhere
-  classes[' '] = kBlank;
-  classes['\t'] = kBlank;
-  classes['\r'] = kBlank;
-  classes['\v'] = kBlank;
-  classes['\f'] = kBlank;
+  for (int c = 0; c < 256; ++c)
+    if (is_blank(static_cast<char>(c))) classes[static_cast<std::size_t>(c)] = kBlank;
   classes['\n'] = kNewline;
   classes[','] = kComma;
   if (Delimiter != kBlanks) classes[static_cast<unsigned char>(Delimiter)] = kDelimiter;
@@ -204,8 +201,6 @@ std::string stray_comma(std::string_view cell, char delimiter) {
          "-separated text: it could be a decimal comma or a separator; " + std::string(kNoDecimalCommas) +
          ", and a table of ','-separated values has a ',' on its first line";
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 

@@ -49,6 +49,9 @@ struct LineRun {
 // delimiters ',', ';' and '\t'.
 inline constexpr char kBlanks = ' ';
 
+// The blanks of every reader: white space other than the new line.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
 // Texts shorter than this are read on the calling thread; longer ones are cut
 // at line ends into parts of at least this many bytes.
 inline constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
