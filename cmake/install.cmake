@@ -1,13 +1,17 @@
 # What `cmake --install` puts beside the module and kelhost for people who
-# write their own host: the ABI header, the reference host library with its
-# header, and the package files behind find_package(kelifft).
+# write their own host: the ABI header, the host core and the reference host
+# libraries with their headers, and the package files behind find_package(kelifft).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(FILES host/host_abi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/host)
 install(FILES refhost/refhost.h refhost/messages.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/refhost)
+install(FILES hostcore/host_core.h hostcore/messages.h hostcore/record_io.h hostcore/length_limit.h
+              hostcore/input_limit.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/hostcore)
 set_target_properties(kelifft_refhost PROPERTIES EXPORT_NAME refhost)
-install(TARGETS kelifft_refhost EXPORT kelifftTargets
+set_target_properties(kelifft_hostcore PROPERTIES EXPORT_NAME hostcore)
+install(TARGETS kelifft_refhost kelifft_hostcore EXPORT kelifftTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 

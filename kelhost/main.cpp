@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kelhost/input_limit.h"
-#include "kelhost/length_limit.h"
+#include "hostcore/length_limit.h"
+#include "hostcore/messages.h"
 #include "kelhost/module_path.h"
 #include "kelhost/options.h"
 #include "kelhost/plot.h"
@@ -134,10 +132,10 @@ int call_module(refhost::Host &host, const std::string &function, const refhost:
     return complain(kExitStatus, "cannot call " + function + ": " + error);
 
   for (const refhost::Message &m : host.messages)
-    say("the module reported: " + refhost::describe_message(m.code_a, m.code_b));
+    say("the module reported: " + hostcore::describe_message(m.code_a, m.code_b));
   if (status != KELI_STATUS_OK) {
     return complain(kExitStatus,
-                    refhost::describe_status(function, status) + " (status " + std::to_string(status) + ")");
+                    hostcore::describe_status(function, status) + " (status " + std::to_string(status) + ")");
   }
   // A module that broke the host's rules may have written a wrong answer.
   if (!host.faults_seen.empty()) {
@@ -159,19 +157,9 @@ double largest_magnitude(std::span<const double> values) {
   return largest;
 }
 
-std::string shortest(double v) {
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 3).ptr;
-  return std::string(buffer, end);
-}
-
 // Finite input, non-finite result: the module's arithmetic overflowed.
 int overflowed(const std::string &function, std::span<const double> argument, std::size_t n) {
-  return complain(kExitResult,
-                  function + " of length " + std::to_string(n) + " overflowed: finite input of magnitude up to " +
-                      shortest(largest_magnitude(argument)) + " gave inf or nan; at this length the module "
-                      "takes input up to about " + shortest(input_limit(n)) +
-                      " (README, \"Largest input\"): scale the input down");
+  return complain(kExitResult, hostcore::overflow_sentence(function, largest_magnitude(argument), n));
 }
 
 int run_transform(const Options &options) {
@@ -195,8 +183,8 @@ int run_transform(const Options &options) {
   const std::size_t count = values.size();
   if (fft && count < 2) return complain(kExitUsage, name + ": FFT needs at least 2 values; the input holds 1");
   const std::size_t coefficients = fft ? 0 : count / 2;
-  const std::size_t transform_length = fft ? count : ifft_length(coefficients, values.back());
-  if (const std::string refusal = length_refusal(transform_length, coefficients); !refusal.empty())
+  const std::size_t transform_length = fft ? count : hostcore::ifft_length(coefficients, values.back());
+  if (const std::string refusal = hostcore::length_refusal(transform_length, coefficients); !refusal.empty())
     return complain(kExitUsage, name + ": " + refusal);
 
   double window_sum = 0.0;
@@ -230,20 +218,8 @@ int run_transform(const Options &options) {
                                      std::to_string(result.cols) + " matrix, not the shape it promises");
   }
   const std::size_t n = fft ? count : result.values.size();
-  if (!fft && length != 0 && length != n) {
-    const std::size_t rows = count / 2;
-    return complain(
-        kExitResult,
-        "the spectrum is of a signal of " + std::to_string(length) + " values, but IFFT returned " +
-            std::to_string(n) + ": from " + std::to_string(rows) + " rows the module makes " +
-            std::to_string(2 * rows - 1) + " values when the last imaginary part is nonzero and " +
-            std::to_string(2 * rows - 2) + " when it is zero, so " +
-            (length % 2 == 1 ? "an odd length whose last imaginary part is exactly 0 cannot be told from the "
-                               "even length one shorter"
-                             : "this spectrum does not fit that length") +
-            "; the module cannot give these " + std::to_string(length) + " values back (an even length, e.g. "
-            "the signal with a zero appended, can)");
-  }
+  if (!fft && length != 0 && length != n)
+    return complain(kExitResult, hostcore::length_mismatch(length, n, count / 2));
   if (finite_input && !all_finite(result.values)) return overflowed(function, argument.values, n);
 
   const bool rows_wanted = fft && (options.has_rate || signal.file_rate > 0.0 || options.scale_given ||

@@ -1,19 +1,13 @@
-// The hosts' one wording of what the module reports, in English. Shared by
-// the reference host, kelhost and the Octave bridge, so that every host says
-// the same sentence for the same status.
+// The hosts' one wording of what the module reports lives in the host core
+// (hostcore/messages.h); the reference host offers it under its own names
+// too, as it always has.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "hostcore/messages.h"
 
 namespace refhost {
 
-// English for a status of "FFT" or "IFFT", without the code:
-// "FFT needs one real vector of at least 2 values".
-std::string describe_status(const std::string &function, int32_t status);
-
-// English for a message pair the module raised through host_note or
-// host_fatal: the kernel failure, no memory for the registration tables.
-std::string describe_message(int32_t code_a, int32_t code_b);
+using hostcore::describe_message;
+using hostcore::describe_status;
 
 }  // namespace refhost

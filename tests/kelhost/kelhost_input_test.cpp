@@ -19,7 +19,7 @@
 #include <sndfile.h>
 #endif
 
-#include "kelhost/input_limit.h"
+#include "hostcore/input_limit.h"
 #include "tests/kelhost/kelhost_checks.h"
 #include "tests/kelhost/run_kelhost.h"
 #include "tests/support/random_values.h"
@@ -432,7 +432,7 @@ TEST(KelhostOverflow, FrequencyOfTheLastRowStaysFinite) {
 TEST(KelhostOverflow, FiniteInputThatOverflowsIsRefusedWithTheLimit) {
   for (const std::size_t n : {6u, 15u, 16u, 101u}) {
     SCOPED_TRACE("n = " + std::to_string(n));
-    const double limit = kelhost::input_limit(n);
+    const double limit = hostcore::input_limit(n);
     const Outcome fine = kelhost({"fft", "--format", "hex"}, hex_text(std::vector<double>(n, limit / 2)));
     EXPECT_EQ(fine.exit_code, 0) << fine.err;
     const Outcome over = kelhost({"fft"}, hex_text(std::vector<double>(n, 4 * limit)));

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kelhost/input_limit.h"
-#include "kelhost/length_limit.h"
+#include "hostcore/input_limit.h"
+#include "hostcore/length_limit.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(IfftLength, AsTheModuleDecidesIt) {
       {1, 0.0, 1}, {1, 5.0, 1},  {2, 0.0, 2},  {2, -1e-300, 3}, {3, NAN, 4},  // NaN is no nonzero
       {3, -0.0, 4}, {8388609, 1.0, 16777217}, {8388609, 0.0, 16777216},
   };
-  for (const Row &r : rows) EXPECT_EQ(kelhost::ifft_length(r.rows, r.last_imaginary), r.n) << r.rows;
+  for (const Row &r : rows) EXPECT_EQ(hostcore::ifft_length(r.rows, r.last_imaginary), r.n) << r.rows;
 }
 
 TEST(LengthRefusal, TakesTheLongestOfEachKindAndRefusesTheNext) {
@@ -40,24 +40,24 @@ TEST(LengthRefusal, TakesTheLongestOfEachKindAndRefusesTheNext) {
       {134217728, 268435456, "FFT takes at most 134217728 values when the length is a power of two"},
   };
   for (const Row &r : rows) {
-    EXPECT_EQ(kelhost::length_refusal(r.longest), "") << r.longest;
-    const std::string refusal = kelhost::length_refusal(r.next);
+    EXPECT_EQ(hostcore::length_refusal(r.longest), "") << r.longest;
+    const std::string refusal = hostcore::length_refusal(r.next);
     EXPECT_EQ(refusal.rfind(r.words, 0), 0u) << refusal;
     EXPECT_NE(refusal.find("the input holds " + std::to_string(r.next)), std::string::npos) << refusal;
   }
   // Shorter lengths of every kind, the even ones up to 2^25 among them.
   for (const std::size_t n : {1u, 2u, 3u, 99u, 100u, 101u, 16777214u, 16777216u, 33554432u, 1u << 26, 1u << 27})
-    EXPECT_EQ(kelhost::length_refusal(n), "") << n;
+    EXPECT_EQ(hostcore::length_refusal(n), "") << n;
   for (const std::size_t n : {16777219u, 33554431u, 33554436u, (1u << 27) + 2, 1u << 30, (1u << 30) + 1, 4294967295u})
-    EXPECT_NE(kelhost::length_refusal(n), "") << n;
+    EXPECT_NE(hostcore::length_refusal(n), "") << n;
 }
 
 TEST(LengthRefusal, IfftSaysHowItsRowsMakeTheLength) {
-  const std::string odd = kelhost::length_refusal(16777217, 8388609);
+  const std::string odd = hostcore::length_refusal(16777217, 8388609);
   EXPECT_EQ(odd, "IFFT makes at most 16777215 values of odd length (its working arrays must fit in 2 GiB; powers of "
                  "two up to 134217728), and these 8388609 rows make 16777217 (2 x rows - 1: the last imaginary "
                  "part is nonzero)");
-  const std::string even = kelhost::length_refusal(33554434, 16777218);
+  const std::string even = hostcore::length_refusal(33554434, 16777218);
   EXPECT_NE(even.find("these 16777218 rows make 33554434 (2 x rows - 2: the last imaginary part is zero)"),
             std::string::npos)
       << even;
@@ -117,7 +117,7 @@ TEST(InputLimit, LiesAtOrBelowEveryLimitReadmeMeasured) {
   const std::vector<Measured> rows = readme_limits(&formula);
   ASSERT_GE(rows.size(), 17u) << "README's table of measured limits";
   for (const Measured &m : rows) {
-    const double estimate = kelhost::input_limit(m.n);
+    const double estimate = hostcore::input_limit(m.n);
     EXPECT_LE(estimate, m.fft) << "FFT, n = " << m.n;
     EXPECT_LE(estimate, m.ifft) << "IFFT, n = " << m.n;
     EXPECT_GT(estimate, m.fft / 4) << "n = " << m.n << ": an estimate far below the measured limit says little";
@@ -127,8 +127,8 @@ TEST(InputLimit, LiesAtOrBelowEveryLimitReadmeMeasured) {
                                  "1.5·n·2E (odd from 100)"};
   for (std::size_t m = 0; m < std::size(factors); ++m) {
     std::ostringstream factor;
-    factor << kelhost::kGrowth[m];
-    EXPECT_EQ(factors[m].rfind(factor.str() + "·", 0), 0u) << "the table's factor " << kelhost::kGrowth[m];
+    factor << hostcore::kGrowth[m];
+    EXPECT_EQ(factors[m].rfind(factor.str() + "·", 0), 0u) << "the table's factor " << hostcore::kGrowth[m];
   }
   for (const std::string &f : factors)
     EXPECT_NE(formula.find(f), std::string::npos) << "README's estimate names " << f << ": " << formula;

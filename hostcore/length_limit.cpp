@@ -1,11 +1,11 @@
-#include "kelhost/length_limit.h"
+#include "hostcore/length_limit.h"
 
 #include <cstdint>
 #include <string>
 
 #include "transform/transform_method.h"
 
-namespace kelhost {
+namespace hostcore {
 
 std::size_t ifft_length(std::size_t rows, double last_imaginary) {
   if (rows <= 1) return 1;
@@ -29,4 +29,4 @@ std::string length_refusal(std::size_t n, std::size_t rows) {
                                                             : "2: the last imaginary part is zero)");
 }
 
-}  // namespace kelhost
+}  // namespace hostcore

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-namespace kelhost {
+namespace hostcore {
 
 // Growth of the largest intermediate value over the input, by the method
 // the module's table gives n (indexed by transform_method: direct, power of
@@ -23,4 +23,4 @@ inline constexpr double kGrowth[] = {1.5, 2.5, 1.25, 1.5};
 // estimate serves both, IFFT's measured limits lie within it too.
 double input_limit(std::size_t n);
 
-}  // namespace kelhost
+}  // namespace hostcore

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace kelhost {
+namespace hostcore {
 
 // The length of the signal IFFT makes from rows coefficients, as the module
 // decides it: 1 for one row, else 2 rows - 1 when the last imaginary part is
@@ -21,4 +21,4 @@ std::size_t ifft_length(std::size_t rows, double last_imaginary);
 // values IFFT would make from rows coefficients.
 std::string length_refusal(std::size_t n, std::size_t rows = 0);
 
-}  // namespace kelhost
+}  // namespace hostcore

@@ -1,4 +1,4 @@
-#include "kelhost/input_limit.h"
+#include "hostcore/input_limit.h"
 
 #include <cstdint>
 #include <iterator>
@@ -6,7 +6,7 @@
 
 #include "transform/transform_method.h"
 
-namespace kelhost {
+namespace hostcore {
 
 static_assert(std::size(kGrowth) == std::size(kMethodRows), "one growth factor for each method");
 
@@ -19,4 +19,4 @@ double input_limit(std::size_t n) {
   return std::numeric_limits<double>::max() / growth;
 }
 
-}  // namespace kelhost
+}  // namespace hostcore
