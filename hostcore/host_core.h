@@ -30,6 +30,10 @@
 
 namespace hostcore {
 
+// Every byte of a registration table starts as this fill, so that a module
+// reading an entry it never wrote reads a pattern a test can recognise.
+constexpr unsigned char kAllocatorFill = 0xA5;
+
 // What the module tells its host about itself, read from its records.
 struct FunctionInfo {
   std::string name;

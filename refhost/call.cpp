@@ -1,15 +1,35 @@
-// Calling a built-in through the entry table, as the interpreter does for a
-// call in a program: the host keeps its own copy of the argument (or, with
-// the fills off and nothing relocated, lends the caller's), hands the entry
-// the address of the argument reference, copies the result out (or hands it
-// over) and then settles its books for the call.
+// Opening, calling and closing through the host core. A call keeps the
+// host's own copy of the argument (or, with the fills off and nothing
+// relocated, lends the caller's), runs the entry through the core, copies
+// the result out (or hands it over) and then settles the books for the call.
 #include <cstring>
 #include <string>
 
 #include "refhost/host_state.h"
-#include "refhost/record_io.h"
 
 namespace refhost {
+
+int host_open(Host &host, const std::string &path, std::string *error) {
+  host_close(host);
+  host_reset_books(host);
+  host.store = new HostState(host);
+  host.storage = host.store;
+  if (hostcore::core_open(host, path, error) != 0) {
+    host_close(host);
+    return 1;
+  }
+  return 0;
+}
+
+void host_close(Host &host) {
+  if (HostState *state = host.store; state != nullptr && state->in_call) (void)finish_call(*state);
+  hostcore::core_close(host);
+  delete host.store;
+  host.store = nullptr;
+  host.storage = nullptr;
+}
+
+Host::~Host() { host_close(*this); }
 
 int host_call(Host &host, const std::string &name, const Matrix &argument, Matrix *result,
               int32_t *status, std::string *error) {
@@ -22,18 +42,12 @@ int host_call(Host &host, const std::string &name, const Matrix &argument, Matri
     if (error != nullptr) *error = text;
     return 1;
   };
-  HostState *state = host.state;
+  HostState *state = host.store;
   if (state == nullptr || host.entries == nullptr) return fail("no module is loaded");
   if (state->in_call) return fail("a function call is already in progress");
 
-  int number = 0;
-  for (std::size_t i = 0; i < host.info.functions.size(); ++i)
-    if (host.info.functions[i].name == name) number = static_cast<int>(i) + 1;
+  const int number = hostcore::core_function(host, name);
   if (number == 0) return fail("the module registers no function named \"" + name + "\"");
-  const intptr_t entry_word = read_word(host.entries, number * KELI_WORD);
-  if (entry_word == 0) return fail("the entry table holds no entry for \"" + name + "\"");
-  const auto entry = reinterpret_cast<keli_entry_fn>(entry_word);
-
   if (argument.has_data && argument.rows >= 0 && argument.cols >= 0 &&
       static_cast<uint64_t>(argument.rows) * static_cast<uint64_t>(argument.cols) >
           argument.values.size()) {
@@ -42,28 +56,30 @@ int host_call(Host &host, const std::string &name, const Matrix &argument, Matri
                 std::to_string(argument.cols));
   }
 
-  claim_module_context(*state);
-  std::memcpy(state->host_record + KELI_HOST_ERROR_VALUE, &host.error_value,
-              sizeof host.error_value);
-  state->argument_reference = host.argument_reference;
   state->in_place = !host.poison && !host.faults.relocate;
   state->spare_values = std::move(previous);
-  if (!store_argument(*state, argument)) return fail("no memory for the argument");
-
-  state->argument_fetches = 0;
+  if (!store_argument(*state, argument)) {
+    (void)finish_call(*state);
+    return fail("no memory for the argument");
+  }
   state->in_call = true;
-  const int32_t returned = entry(&state->argument_reference);
+  int32_t returned = 0;
+  const int ran = hostcore::core_call(host, number, &returned, error);
   state->in_call = false;
+  if (ran != 0) {
+    (void)finish_call(*state);
+    return 1;
+  }
   if (status != nullptr) *status = returned;
 
-  if (result != nullptr && state->has_result) hand_over_result(*state, result);
+  if (result != nullptr && hostcore::core_result_created(host)) hand_over_result(*state, result);
 
   const int left = finish_call(*state);
   if (left != 0) {
     host.unreleased_scratch += left;
     if (returned == KELI_STATUS_OK) {
-      record_fault(*state, "scratch block not released: " + name + " returned 0 with " +
-                               std::to_string(left) + " scratch block(s) still live");
+      hostcore::record_fault(host, "scratch block not released: " + name + " returned 0 with " +
+                                       std::to_string(left) + " scratch block(s) still live");
     }
   }
   return 0;

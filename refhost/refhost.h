@@ -1,16 +1,17 @@
 // The reference host: a small library that plays the interpreter for a kelifft
-// module. It loads the module by path, calls mcn_main with a host context of
-// its own, follows the image-information block to module_query, fetches the
-// definition and entry tables, and calls "FFT" and "IFFT" through the entry
-// table exactly as an interpreter would. Every host service the module calls
-// is served here, recorded, and can be made to fail on request.
+// module. On the host core (hostcore/host_core.h), which loads the module by
+// path, hands mcn_main the host context, follows the image-information block
+// to module_query, fetches the definition and entry tables, serves every
+// service and calls "FFT" and "IFFT" through the entry table exactly as an
+// interpreter would. What the reference host adds is its storage: poison
+// fills, relocation, graves, fault injection, and books of every service call.
 //
 // Used by the tests (through the real libkelifft.so, loaded by dlopen) and by
 // the command-line host kelhost.
 //
-// One host at a time: the module keeps one host context, so the host that
-// loaded a module last is the one it talks to. Load, call and close on one
-// thread.
+// Load, call and close on one thread. The module keeps one host context per
+// loaded library; two Hosts may load the same library, and each host_call
+// first hands the module its own context again when the other took it over.
 //
 // Ownership: a Host owns the module handle, the registration tables the
 // module allocated from it, the argument and result matrices and every
@@ -19,9 +20,6 @@
 // The host context points into the Host (its use marks) and into storage the
 // Host owns, so a Host must stay where it is between host_open and
 // host_close: it cannot be copied, and must not be moved while open.
-//
-// Two Hosts may load the same library; each host_call first hands the module
-// its own context again (mcn_main) when another Host took it over meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +28,7 @@
 #include <vector>
 
 #include "host/host_abi.h"
+#include "hostcore/host_core.h"
 #include "refhost/messages.h"  // describe_status, describe_message
 
 namespace refhost {
@@ -48,15 +47,14 @@ struct Matrix {
 constexpr uint64_t kStalePoison = 0x7FF8DEADDEADDEADull;    // storage moved away
 constexpr uint64_t kUnfilledResult = 0x7FF8FEEDFEEDFEEDull; // result never written
 constexpr uint64_t kFreshScratch = 0x7FF8CAFECAFECAFEull;   // host_alloc block
-constexpr unsigned char kAllocatorFill = 0xA5;  // every byte of an allocator block
+using hostcore::kAllocatorFill;  // every byte of an allocator block
 
-// One call of a host service, as the module made it.
-struct ServiceCall {
-  int32_t group = 0;
-  int32_t service = 0;
-  intptr_t args[5] = {};  // w1 .. w5 as the stub passed them
-  intptr_t result = 0;    // what the routine returned
-};
+// What the core reads from the module and writes down for the host.
+using hostcore::Allocation;
+using hostcore::FunctionInfo;
+using hostcore::Message;
+using hostcore::ModuleInfo;
+using hostcore::ServiceCall;
 
 // Fault injection: each flag makes one service fail the way a real
 // interpreter's can. The host never changes them: they hold from the moment
@@ -75,93 +73,47 @@ struct Faults {
   bool relocate = false;
 };
 
-// What the module tells its host about itself (read from its records).
-struct FunctionInfo {
-  std::string name;
-  int arguments = 0;
-  int results = 0;
-};
-struct ModuleInfo {
-  std::string short_release;  // e.g. "KELI1.00"-style short text
-  std::string full_release;
-  std::string build_date;     // "Mmm dd yyyy"
-  std::string notice;
-  std::string module_name;    // the 8 bytes of the control block, as they are
-  std::string version_text;   // "001"
-  std::vector<FunctionInfo> functions;
-};
+struct HostState;  // the matrices, scratch blocks and graves of the call: the host's Storage
 
-// One call of the host allocator (registration tables).
-struct Allocation {
-  int32_t byte_count = 0;
-  int32_t flags = 0;
-  const void *block = nullptr;  // null when refused; owned by the host until host_close
-};
-
-// A message the module raised through host_note or host_fatal.
-struct Message {
-  int32_t service = 0;  // KELI_SERVICE_NOTE or KELI_SERVICE_FATAL
-  int32_t code_a = 0;
-  int32_t code_b = 0;
-};
-
-struct HostState;  // the host context, service tables, allocator and books
-
-struct Host {
+// The host core (hostcore/host_core.h) loads the module, keeps the context
+// and serves it; what the Host adds is its Storage and its books. From the
+// core: error_value (the host record's error value, byte 368, written there
+// by host_open and by every host_call), argument_reference, library, image,
+// query, definitions, entries, info, allocator_calls, allocations,
+// faults_seen and use_marks.
+struct Host : hostcore::Core {
   Host() = default;
-  Host(const Host &) = delete;
-  Host &operator=(const Host &) = delete;
   ~Host();  // host_close
 
   Faults faults;
-  double error_value = 0.0;     // the host error value (host record, byte 368),
-                                // written there by host_open and by every host_call
   std::FILE *trace = nullptr;   // when set, every service call is printed as it happens
-  int32_t argument_reference = 1;  // the int whose address host_call hands the entry
   // Fills for tests: every result block starts as kUnfilledResult, every
   // scratch block as kFreshScratch, and a released scratch block stays
   // poisoned until the end of the call (a double free or a write after the
-  // free shows). Off, blocks come from malloc as they are and are freed at
-  // once, and unless faults.relocate is set the matrices stay in place, as
-  // an interpreter keeps its own: the module reads the argument in the
-  // caller's Matrix and writes the result into the vector that host_call
-  // then hands over, made in the storage of what *result held before. What
-  // a host that trusts the module does (kelhost).
+  // free shows). Off, scratch blocks come from a pool that keeps their pages
+  // between calls (hostcore/block_pool.h), and unless faults.relocate is set
+  // the matrices stay in place, as an interpreter keeps its own: the module
+  // reads the argument in the caller's Matrix and writes the result into the
+  // vector that host_call then hands over, made in the storage of what
+  // *result held before. What a host that trusts the module does (kelhost).
   bool poison = true;
   // Largest matrix or scratch block the host hands out, in bytes; beyond it
   // host_create_result returns null and host_alloc stores null.
   int64_t max_block_bytes = int64_t{1} << 31;
 
-  // Filled by host_open.
-  void *library = nullptr;               // dlopen handle
-  const unsigned char *image = nullptr;  // image-information block
-  keli_query_fn query = nullptr;         // module_query from the control block
-  const unsigned char *definitions = nullptr;  // definition table (kind 1)
-  const unsigned char *entries = nullptr;      // entry table (kind 2)
-  ModuleInfo info;
-
   // Books, kept across calls; host_reset_books clears them.
   std::vector<ServiceCall> calls;   // every service call, in order
   std::vector<Message> messages;    // host_note / host_fatal, in order
   std::vector<int32_t> scratch_sizes;  // byte count of every host_alloc
-  int allocator_calls = 0;          // calls of the host allocator since host_open
-  std::vector<Allocation> allocations;  // every one of them, in order
   int live_scratch = 0;             // blocks handed out and not yet freed
   // Scratch blocks the module left live when an entry returned. host_call
   // frees them itself; after status 0 each one is also a fault.
   int unreleased_scratch = 0;
-  // Misbehaviour of the module, one sentence each, starting with what it is:
-  // "double free: ...", "unknown block: ...", "write through a stale pointer: ...",
-  // "scratch block not released: ...", "unexpected service: ...",
-  // "allocator flags: ...", "wrong service number: ...", "wrong service table: ...",
-  // "unknown argument reference: ...", "unknown result: ...",
-  // "service outside a call: ...", "result created twice: ...",
-  // "null address: ...", "wrong allocator: ...", "host out of memory: ...".
-  std::vector<std::string> faults_seen;
-  // The module's use marks: host context word 1 points here.
-  unsigned char use_marks[KELI_SERVICE_GROUPS] = {};
+  // faults_seen (the core's) holds, besides the core's own sentences, the
+  // Host's: "double free: ...", "unknown block: ...", "write through a stale
+  // pointer: ...", "scratch block not released: ...".
 
-  HostState *state = nullptr;
+  HostState *store = nullptr;  // non-null while open
 };
 
 // Loads the module at path (dlopen), calls mcn_main, checks the key text and

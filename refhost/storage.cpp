@@ -50,9 +50,9 @@ void *allocate_bytes(std::size_t bytes) {
   return data;
 }
 
-void free_storage(Storage &storage) {
-  if (!storage.borrowed && storage.held.empty()) std::free(storage.values);
-  storage = Storage{};  // frees what it holds
+void free_values(Values &values) {
+  if (!values.borrowed && values.held.empty()) std::free(values.values);
+  values = Values{};  // frees what it holds
 }
 
 // A block's address as the fault messages print it.
@@ -89,31 +89,33 @@ bool pattern_intact(const void *data, std::size_t bytes, uint64_t pattern) {
 }
 
 bool store_argument(HostState &state, const Matrix &argument) {
-  state.argument = Storage{};
-  state.argument.rows = argument.rows;
-  state.argument.cols = argument.cols;
+  state.argument_values = Values{};
+  state.argument_values.rows = argument.rows;
+  state.argument_values.cols = argument.cols;
   state.argument_type = argument.type;
   if (!argument.has_data) return true;
   const std::size_t count = argument.values.size();
   if (state.in_place && count != 0) {
     // The module reads the caller's matrix, as an interpreter hands over its own.
-    state.argument.values = const_cast<double *>(argument.values.data());
-    state.argument.count = count;
-    state.argument.borrowed = true;
+    state.argument_values.values = const_cast<double *>(argument.values.data());
+    state.argument_values.count = count;
+    state.argument_values.borrowed = true;
     return true;
   }
   void *data = allocate_bytes(count * sizeof(double));
   if (data == nullptr) return false;
   if (count != 0) std::memcpy(data, argument.values.data(), count * sizeof(double));
-  state.argument.values = static_cast<double *>(data);
-  state.argument.count = count;
+  state.argument_values.values = static_cast<double *>(data);
+  state.argument_values.count = count;
   return true;
 }
 
-double *create_result_storage(HostState &state, int64_t rows, int64_t cols) {
-  if (rows < 0 || cols < 0 || rows > INT32_MAX || cols > INT32_MAX) return nullptr;
-  const int64_t count = rows * cols;  // both below 2^31: no overflow in 64 bits
-  const int64_t limit = state.host->max_block_bytes;
+double *HostState::create_result(int32_t rows, int32_t cols) noexcept {
+  HostState &state = *this;
+  if (host->faults.relocate) relocate(state, argument_values, "argument");
+  if (host->faults.fail_create_result) return nullptr;
+  const int64_t count = int64_t{rows} * cols;  // both below 2^31: no overflow in 64 bits
+  const int64_t limit = host->max_block_bytes;
   if (count > limit / static_cast<int64_t>(sizeof(double))) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(double);
   std::vector<double> held;  // a call in place makes the caller's vector itself
@@ -132,18 +134,16 @@ double *create_result_storage(HostState &state, int64_t rows, int64_t cols) {
     data = allocate_bytes(bytes);
     if (data == nullptr) return nullptr;
   }
-  if (state.host->poison) fill_pattern(data, bytes, kUnfilledResult);
-  if (state.has_result) {
-    record_fault(state, "result created twice: host_create_result was called again in one call");
-    bury_storage(state, state.result, "result");
-  }
-  state.result.values = static_cast<double *>(data);
-  state.result.held = std::move(held);
-  state.result.count = static_cast<std::size_t>(count);
-  state.result.rows = static_cast<int32_t>(rows);
-  state.result.cols = static_cast<int32_t>(cols);
-  state.has_result = true;
-  return state.result.values;
+  if (host->poison) fill_pattern(data, bytes, kUnfilledResult);
+  // A second result in one call (the core has recorded the fault) replaces
+  // the first, whose storage becomes a grave.
+  if (result.values != nullptr) bury_values(state, result, "result");
+  result.values = static_cast<double *>(data);
+  result.held = std::move(held);
+  result.count = static_cast<std::size_t>(count);
+  result.rows = rows;
+  result.cols = cols;
+  return result.values;
 }
 
 void bury(HostState &state, void *data, std::size_t bytes, const char *what,
@@ -160,27 +160,27 @@ void bury(HostState &state, void *data, std::size_t bytes, const char *what,
   REFHOST_POISON(data, bytes);
 }
 
-void bury_storage(HostState &state, Storage &storage, const char *what) {
-  if (!storage.borrowed) {
-    bury(state, storage.values, storage.count * sizeof(double), what, std::move(storage.held));
+void bury_values(HostState &state, Values &values, const char *what) {
+  if (!values.borrowed) {
+    bury(state, values.values, values.count * sizeof(double), what, std::move(values.held));
   }
-  storage.values = nullptr;
-  storage.borrowed = false;
-  storage.held = {};
+  values.values = nullptr;
+  values.borrowed = false;
+  values.held = {};
 }
 
-void relocate(HostState &state, Storage &storage, const char *what) {
-  if (storage.values == nullptr) return;
-  const std::size_t bytes = storage.count * sizeof(double);
+void relocate(HostState &state, Values &values, const char *what) {
+  if (values.values == nullptr) return;
+  const std::size_t bytes = values.count * sizeof(double);
   void *moved = allocate_bytes(bytes);
   if (moved == nullptr) return;  // stays where it is
-  std::memcpy(moved, storage.values, bytes);
-  bury_storage(state, storage, what);
-  storage.values = static_cast<double *>(moved);
+  std::memcpy(moved, values.values, bytes);
+  bury_values(state, values, what);
+  values.values = static_cast<double *>(moved);
 }
 
 void hand_over_result(HostState &state, Matrix *result) {
-  Storage &made = state.result;
+  Values &made = state.result;
   result->rows = made.rows;
   result->cols = made.cols;
   result->type = -1;
@@ -194,26 +194,27 @@ void hand_over_result(HostState &state, Matrix *result) {
   }
 }
 
-void *allocate_scratch(HostState &state, int64_t bytes) {
-  if (bytes <= 0 || bytes > state.host->max_block_bytes) return nullptr;
+void *HostState::allocate_scratch(int64_t bytes) noexcept {
+  if (host->faults.relocate) {
+    relocate(*this, argument_values, "argument");
+    relocate(*this, result, "result");
+  }
+  if (host->faults.fail_alloc || bytes <= 0 || bytes > host->max_block_bytes) return nullptr;
   void *data = allocate_bytes(static_cast<std::size_t>(bytes));
   if (data == nullptr) return nullptr;
-  if (state.host->poison) fill_pattern(data, static_cast<std::size_t>(bytes), kFreshScratch);
+  if (host->poison) fill_pattern(data, static_cast<std::size_t>(bytes), kFreshScratch);
   try {
-    state.scratch.push_back(Block{data, static_cast<std::size_t>(bytes), "scratch"});
+    scratch.push_back(Block{data, static_cast<std::size_t>(bytes)});
   } catch (const std::bad_alloc &) {
     std::free(data);
     return nullptr;
   }
-  ++state.host->live_scratch;
+  ++host->live_scratch;
   return data;
 }
 
-bool release_scratch(HostState &state, void *block, std::string *why) {
-  if (block == nullptr) {
-    *why = "unknown block: host_free was given a null block";
-    return false;
-  }
+bool HostState::release_scratch(void *block, std::string *why) noexcept {
+  HostState &state = *this;
   for (std::size_t i = 0; i < state.scratch.size(); ++i) {
     if (state.scratch[i].data != block) continue;
     const Block live = state.scratch[i];
@@ -230,11 +231,17 @@ bool release_scratch(HostState &state, void *block, std::string *why) {
   }
   for (const Grave &grave : state.graves) {
     if (grave.data == block && std::strcmp(grave.what, "released scratch") == 0) {
-      *why = "double free: host_free of " + address_of(block) + ", already released";
+      try {
+        *why = "double free: host_free of " + address_of(block) + ", already released";
+      } catch (...) {  // no words without memory; the refusal stands
+      }
       return false;
     }
   }
-  *why = "unknown block: host_free of " + address_of(block) + ", which host_alloc did not hand out";
+  try {
+    *why = "unknown block: host_free of " + address_of(block) + ", which host_alloc did not hand out";
+  } catch (...) {
+  }
   return false;
 }
 
@@ -242,7 +249,7 @@ int finish_call(HostState &state) {
   for (const Grave &grave : state.graves) {
     REFHOST_UNPOISON(grave.data, grave.bytes);
     if (!pattern_intact(grave.data, grave.bytes, kStalePoison)) {
-      record_fault(state, std::string("write through a stale pointer: the module wrote to ") +
+      hostcore::record_fault(*state.host, std::string("write through a stale pointer: the module wrote to ") +
                               grave.what + " storage after the host had " +
                               (std::strcmp(grave.what, "released scratch") == 0 ? "freed" : "moved") +
                               " it");
@@ -256,16 +263,10 @@ int finish_call(HostState &state) {
   state.scratch.clear();
   state.host->live_scratch -= left;
 
-  free_storage(state.argument);
-  free_storage(state.result);
+  free_values(state.argument_values);
+  free_values(state.result);
   state.spare_values = {};
-  state.has_result = false;
   return left;
-}
-
-void free_registration_blocks(HostState &state) {
-  for (const Block &block : state.registration_blocks) std::free(block.data);
-  state.registration_blocks.clear();
 }
 
 }  // namespace refhost
