@@ -14,15 +14,18 @@
 #include <vector>
 
 #include "host/host_abi.h"
+#include "hostcore/block_pool.h"
 #include "hostcore/host_core.h"
 #include "refhost/refhost.h"
 
 namespace refhost {
 
-// A malloc block the host handed out as scratch.
+// A scratch block the host handed out: its own malloc block, or, with the
+// fills off, one of the pool's.
 struct Block {
   void *data = nullptr;
   std::size_t bytes = 0;
+  bool pooled = false;
 };
 
 // Storage the host moved values away from, or a released scratch block: a
@@ -74,6 +77,10 @@ struct HostState final : hostcore::Storage {
   Values argument_values;
   Values result;
   std::vector<Block> scratch;  // live host_alloc blocks
+  // Scratch with the fills off: kept between calls, released at host_close
+  // (the HostState's end). With the fills on every block is its own malloc
+  // block, so that AddressSanitizer sees an overrun at its exact end.
+  hostcore::BlockPool pool;
   std::vector<Grave> graves;   // poisoned until the end of the call
 };
 

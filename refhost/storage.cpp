@@ -55,6 +55,15 @@ void free_values(Values &values) {
   values = Values{};  // frees what it holds
 }
 
+// A scratch block back to where it came from.
+void give_back(HostState &state, const Block &block) {
+  if (block.pooled) {
+    (void)hostcore::pool_give(state.pool, block.data);
+  } else {
+    std::free(block.data);
+  }
+}
+
 // A block's address as the fault messages print it.
 std::string address_of(const void *block) {
   char address[32];
@@ -125,6 +134,14 @@ double *HostState::create_result(int32_t rows, int32_t cols) noexcept {
     // result of the same size is then neither allocated nor cleared.
     held = std::move(state.spare_values);
     try {
+      if (held.capacity() < static_cast<std::size_t>(count)) {
+        // Fresh storage (nothing of the old values is wanted): a large one
+        // is advised for huge pages before resize's zero fill first touches it.
+        std::vector<double> fresh;
+        fresh.reserve(static_cast<std::size_t>(count));
+        hostcore::advise_huge_pages(fresh.data(), bytes);
+        held = std::move(fresh);
+      }
       held.resize(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc &) {
       return nullptr;
@@ -200,13 +217,15 @@ void *HostState::allocate_scratch(int64_t bytes) noexcept {
     relocate(*this, result, "result");
   }
   if (host->faults.fail_alloc || bytes <= 0 || bytes > host->max_block_bytes) return nullptr;
-  void *data = allocate_bytes(static_cast<std::size_t>(bytes));
+  const auto size = static_cast<std::size_t>(bytes);
+  const bool pooled = !host->poison;
+  void *data = pooled ? hostcore::pool_take(pool, size) : allocate_bytes(size);
   if (data == nullptr) return nullptr;
-  if (host->poison) fill_pattern(data, static_cast<std::size_t>(bytes), kFreshScratch);
+  if (host->poison) fill_pattern(data, size, kFreshScratch);
   try {
-    scratch.push_back(Block{data, static_cast<std::size_t>(bytes)});
+    scratch.push_back(Block{data, size, pooled});
   } catch (const std::bad_alloc &) {
-    std::free(data);
+    give_back(*this, Block{data, size, pooled});
     return nullptr;
   }
   ++host->live_scratch;
@@ -225,7 +244,7 @@ bool HostState::release_scratch(void *block, std::string *why) noexcept {
     if (state.host->poison) {
       bury(state, live.data, live.bytes, "released scratch");
     } else {
-      std::free(live.data);
+      give_back(state, live);
     }
     return true;
   }
@@ -259,7 +278,7 @@ int finish_call(HostState &state) {
   state.graves.clear();  // frees the held values
 
   const int left = static_cast<int>(state.scratch.size());
-  for (const Block &block : state.scratch) std::free(block.data);
+  for (const Block &block : state.scratch) give_back(state, block);
   state.scratch.clear();
   state.host->live_scratch -= left;
 
