@@ -3,15 +3,15 @@
 #   STAGE    a scratch folder (emptied)       ARCHIVE      the .tar.gz to write
 #   VERSION, DATE       for DESCRIPTION       SOURCES      files for src/, by path
 # Layout, as pkg install expects it:
-#   kelifft/DESCRIPTION COPYING INDEX inst/FFT.m inst/IFFT.m
+#   kelifft/DESCRIPTION COPYING INDEX NEWS
 #   kelifft/src/Makefile FILES and the sources under their folders (host/, ...)
 file(REMOVE_RECURSE ${STAGE})
 set(root ${STAGE}/kelifft)
-file(MAKE_DIRECTORY ${root}/inst ${root}/src)
+file(MAKE_DIRECTORY ${root}/src)
 
 configure_file(${PACKAGE_DIR}/package/DESCRIPTION.in ${root}/DESCRIPTION @ONLY)
-file(COPY ${PACKAGE_DIR}/package/COPYING ${PACKAGE_DIR}/package/INDEX DESTINATION ${root})
-file(COPY ${PACKAGE_DIR}/inst/FFT.m ${PACKAGE_DIR}/inst/IFFT.m DESTINATION ${root}/inst)
+file(COPY ${PACKAGE_DIR}/package/COPYING ${PACKAGE_DIR}/package/INDEX ${PACKAGE_DIR}/package/NEWS
+     DESTINATION ${root})
 file(COPY ${PACKAGE_DIR}/package/Makefile ${PACKAGE_DIR}/package/FILES DESTINATION ${root}/src)
 
 foreach(source IN LISTS SOURCES)

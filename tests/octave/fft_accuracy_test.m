@@ -1,4 +1,4 @@
-## FFT against Octave's own fft, and IFFT(FFT(x)) = n*x, for every length from
+## FFT against Octave's own fft, and IFFT(FFT(x), n) = n*x, for every length from
 ## 2 to 300 and for large lengths of every method, as rows and as columns.
 ##
 ## FFT(x) must equal the first floor(n/2)+1 entries of conj(fft(x)) as
@@ -47,7 +47,7 @@ function check_length (n)
   ## A row gives the same bits as a column.
   assert (isequal (FFT (x.'), S), sprintf ("n = %d: row and column differ", n));
 
-  y = IFFT (S);
+  y = IFFT (S, n);
   assert (isequal (size (y), [n, 1]), sprintf ("n = %d: IFFT length", n));
   err = relative_rms (y, n * x);
   if (! (err < 2 * bound))

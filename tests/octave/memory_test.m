@@ -32,15 +32,17 @@ three = randn (400, 3);       # refused by IFFT after its copy
 function failures = run_calls (count, x, S, odd, wide, three)
   failures = 0;
   for i = 1:count
-    switch (mod (i, 8))
+    switch (mod (i, 10))
       case 0, failures += call (@FFT, x);
-      case 1, failures += call (@IFFT, S);
+      case 1, failures += call (@(s) IFFT (s, 1000), S);
       case 2, failures += call (@FFT, odd);
       case 3, failures += call (@FFT, wide);         # status 6
       case 4, failures += call (@IFFT, three);       # status 6
       case 5, failures += call (@FFT, int16 (x));    # status 13
       case 6, failures += call (@FFT, []);           # status 2
       case 7, failures += call (@(v) FFT (v, v), x); # wrong number of arguments
+      case 8, failures += call (@FFT, reshape (x, 10, 10, 10));  # three dimensions
+      case 9, failures += call (@(s) IFFT (s, 999), S);  # kelifft:length
     endswitch
   endfor
 endfunction
@@ -50,7 +52,7 @@ before = resident_kb ();
 failures = run_calls (10000, x, S, odd, wide, three);
 after = resident_kb ();
 
-assert (failures == 6250, "expected 6250 failing calls, got %d", failures);
+assert (failures == 7000, "expected 7000 failing calls, got %d", failures);
 slack_kb = 4096;
 growth = after - before;
 printf ("resident memory %d KB before, %d KB after 10^4 calls (%d failing)\n", before, after, failures);

@@ -1,0 +1,116 @@
+// One module per Octave session. See session.h.
+#include "octave/session.h"
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <string>
+
+#include "hostcore/host_core.h"
+#include "hostcore/length_limit.h"
+#include "hostcore/messages.h"
+#include "octave/refusal.h"
+#include "octave/storage.h"
+
+namespace kelioct {
+
+namespace {
+
+// The file name of the module, looked for in this oct-file's own folder.
+constexpr const char *kModuleFile = "libkelifft.so";
+
+// The storage is declared first: it outlives the Core, which hands the
+// module's last calls to it.
+struct Session {
+  OctaveStorage storage;
+  hostcore::Core core;
+  bool open = false;
+  ~Session() { hostcore::core_close(core); }
+};
+
+// Destroyed when Octave unloads the oct-file: the module goes with it.
+Session g_session;
+
+// The folder this oct-file was loaded from, with its trailing slash.
+std::string own_folder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void *>(&own_folder), &info) == 0 || info.dli_fname == nullptr)
+    return "";
+  const std::string file = info.dli_fname;
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
+}
+
+[[noreturn]] void fail(const std::string &id, const std::string &text) {
+  error_with_id(id.c_str(), "%s", text.c_str());
+}
+
+void open_module() {
+  if (g_session.open) return;
+  hostcore::core_close(g_session.core);
+  g_session.core.storage = &g_session.storage;
+  std::string error;
+  if (hostcore::core_open(g_session.core, own_folder() + kModuleFile, &error) != 0)
+    fail("kelifft:load", "cannot load the kelifft module: " + error);
+  g_session.open = true;
+}
+
+// The sentence for a status other than 0.
+std::string refusal_text(const CallWords &words, int32_t status, const octave_value &value) {
+  std::string text = status == KELI_STATUS_NOT_NUMERIC
+                         ? std::string(words.wanted) + ", not " + what_is(value)
+                         : hostcore::describe_status(words.name, status);
+  if (status == KELI_STATUS_NO_MEMORY && words.length > 0) {
+    const std::string limit = hostcore::length_refusal(words.length, words.rows);
+    if (!limit.empty()) text += ": " + limit;
+  }
+  text += " (status " + std::to_string(status) + ")";
+  const OctaveStorage &storage = g_session.storage;
+  for (int i = 0; i < storage.message_count(); ++i) {
+    const hostcore::Message &m = storage.message_at(i);
+    text += "; the module reported: " + hostcore::describe_message(m.code_a, m.code_b);
+  }
+  return text;
+}
+
+// Every misbehaviour the core saw in the last call, in one sentence; clears them.
+std::string take_faults() {
+  std::string text;
+  for (const std::string &fault : g_session.core.faults_seen) text += (text.empty() ? "" : "; ") + fault;
+  g_session.core.faults_seen.clear();
+  return text;
+}
+
+}  // namespace
+
+Matrix run_function(const CallWords &words, const octave_value &value) {
+  open_module();
+  hostcore::Core &core = g_session.core;
+  OctaveStorage &storage = g_session.storage;
+  const int function = hostcore::core_function(core, words.name);
+  if (function == 0)
+    fail("kelifft:name", std::string("the kelifft module registers no function named ") + words.name);
+
+  if (!storage.begin_call(value))
+    fail("kelifft:memory", std::string("no memory to hand the argument of ") + words.name + " to the module");
+  int32_t status = 0;
+  std::string error;
+  const int ran = hostcore::core_call(core, function, &status, &error);
+  storage.end_call();
+
+  std::string faults = take_faults();
+  if (ran != 0) faults = error + (faults.empty() ? "" : "; " + faults);
+  if (ran == 0 && status == KELI_STATUS_OK && faults.empty() && !hostcore::core_result_created(core))
+    faults = "the module reported success without creating its result";
+  if (!faults.empty()) {
+    storage.drop_result();
+    fail("kelifft:host", std::string(words.name) + ": " + faults);
+  }
+  if (status != KELI_STATUS_OK) {
+    storage.drop_result();
+    fail("kelifft:status" + std::to_string(status), refusal_text(words, status, value));
+  }
+  return storage.take_result();
+}
+
+}  // namespace kelioct
