@@ -65,4 +65,6 @@ for i = 1:rows (rows_)
     printf ("| %s | %s | %s | %.2f× | %s |\n", what, duration (ours), duration (theirs), ours / theirs, goal);
   endif
 endfor
-printf ("\nOctave %s, %s\n", version (), strtrim (evalc ("system ('uname -m');")));
+[~, machine] = system ("uname -m");
+load_average = strtrim (fileread ("/proc/loadavg"));
+printf ("\nOctave %s on %s; load average at the end %s\n", version (), strtrim (machine), load_average);
