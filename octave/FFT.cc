@@ -173,6 +173,7 @@ the module misbehaved towards its host
 %!error id=kelifft:status6 FFT (ones (2, 3))
 %!error <not a double array of 1x4x2> FFT (reshape (1:8, 1, 4, 2))
 %!error id=kelifft:status6 FFT (ones (4, 1, 2))
+%!error <FFT takes at most 16777215 values of odd length.* \(status 1\)> FFT (zeros (1, 2^24 + 1))
 %!error id=kelifft:nargin FFT ()
 %!error id=kelifft:nargin FFT (1:4, 1:4)
 %!error id=kelifft:nargout [a, b] = FFT (1:4)
