@@ -60,14 +60,16 @@ void kernel_chirpz_dft(benchmark::State &state) {
   Slots slots(len, m, bench::slots_for(2 * m));
   bench::line_vector wr(m), wi(m);
   // As "FFT" calls it: the result's room (2 np doubles) for the transforms'
-  // first-pass rotations.
+  // first-pass rotations, and for odd n only the np outputs it reads.
   std::vector<double> spare(2 * (n / 2 + 1));
+  const int rows = n % 2 == 0 ? len : static_cast<int>(n / 2 + 1);
   bench::run_restoring(
       state, static_cast<int>(slots.re.size()), [&](int s) { slots.restore(s); },
       [&](int s) {
-        benchmark::DoNotOptimize(chirpz_dft_beside(
+        benchmark::DoNotOptimize(chirpz_dft_first_rows(
             slots.re[s].data(), slots.im[s].data(), wr.data(), wi.data(), len, m, +1,
-            fft_side_chain{nullptr, nullptr, 0}, spare.data(), static_cast<int>(spare.size())));
+            fft_side_chain{nullptr, nullptr, 0}, spare.data(), static_cast<int>(spare.size()),
+            rows));
       });
   bench::report(state, n);
 }
