@@ -137,7 +137,8 @@ void kernel_direct_sums(benchmark::State &state) {
 // can go below it.
 
 // fft_pow2's first pass over L = n/2 values: L/4 rotation steps, each
-// waiting for the one before (the magnitude correction's division most).
+// waiting for the one before (the magnitude correction's division where its
+// factor is not exactly 1), the step the kernel takes (fft_rotate).
 void serial_rotation_recurrence(benchmark::State &state) {
   const int64_t n = state.range(0);
   const int64_t steps = n / 8;
@@ -147,13 +148,7 @@ void serial_rotation_recurrence(benchmark::State &state) {
   const double w = std::sin(theta + theta);
   for (auto _ : state) {
     double c = 1.0, s = 0.0;
-    for (int64_t i = 0; i < steps; ++i) {
-      const double cp = (c - c * v) - s * w;
-      const double sp = (s - s * v) + c * w;
-      const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
-      c = cp * r;
-      s = sp * r;
-    }
+    for (int64_t i = 0; i < steps; ++i) fft_rotate(&c, &s, v, w);
     benchmark::DoNotOptimize(c);
     benchmark::DoNotOptimize(s);
   }
