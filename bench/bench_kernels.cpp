@@ -60,14 +60,16 @@ void kernel_chirpz_dft(benchmark::State &state) {
   Slots slots(len, m, bench::slots_for(2 * m));
   bench::line_vector wr(m), wi(m);
   // As "FFT" calls it: the result's room (2 np doubles) for the transforms'
-  // first-pass rotations.
+  // first-pass rotations, and for odd n only the np outputs it reads.
   std::vector<double> spare(2 * (n / 2 + 1));
+  const int rows = n % 2 == 0 ? len : static_cast<int>(n / 2 + 1);
   bench::run_restoring(
       state, static_cast<int>(slots.re.size()), [&](int s) { slots.restore(s); },
       [&](int s) {
-        benchmark::DoNotOptimize(chirpz_dft_beside(
+        benchmark::DoNotOptimize(chirpz_dft_first_rows(
             slots.re[s].data(), slots.im[s].data(), wr.data(), wi.data(), len, m, +1,
-            fft_side_chain{nullptr, nullptr, 0}, spare.data(), static_cast<int>(spare.size())));
+            fft_side_chain{nullptr, nullptr, 0}, spare.data(), static_cast<int>(spare.size()),
+            rows));
       });
   bench::report(state, n);
 }
@@ -135,7 +137,8 @@ void kernel_direct_sums(benchmark::State &state) {
 // can go below it.
 
 // fft_pow2's first pass over L = n/2 values: L/4 rotation steps, each
-// waiting for the one before (the magnitude correction's division most).
+// waiting for the one before (the magnitude correction's division where its
+// factor is not exactly 1), the step the kernel takes (fft_rotate).
 void serial_rotation_recurrence(benchmark::State &state) {
   const int64_t n = state.range(0);
   const int64_t steps = n / 8;
@@ -145,13 +148,7 @@ void serial_rotation_recurrence(benchmark::State &state) {
   const double w = std::sin(theta + theta);
   for (auto _ : state) {
     double c = 1.0, s = 0.0;
-    for (int64_t i = 0; i < steps; ++i) {
-      const double cp = (c - c * v) - s * w;
-      const double sp = (s - s * v) + c * w;
-      const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
-      c = cp * r;
-      s = sp * r;
-    }
+    for (int64_t i = 0; i < steps; ++i) fft_rotate(&c, &s, v, w);
     benchmark::DoNotOptimize(c);
     benchmark::DoNotOptimize(s);
   }

@@ -63,12 +63,12 @@ int refusal(int n, int m) {
 
 // Everything after the premultiply: re/im[0 .. n) hold the premultiplied
 // input and work_re/work_im[0 .. n) the chirp. The caller's recurrence, if
-// any, runs beside the postmultiply's sines and cosines. The three
-// transforms share the first pass's rotations when `first` holds them (or
-// null).
+// any, runs beside the postmultiply's sines and cosines, which are taken
+// for the outputs below `rows` only. The three transforms share the first
+// pass's rotations when `first` holds them (or null).
 int convolve_and_postmultiply(double *re, double *im, double *work_re, double *work_im, int n,
                               int m, bool inverse, fft_side_chain side,
-                              fft_first_rotations *first) {
+                              fft_first_rotations *first, int rows) {
   // Zero padding up to m. In the filter only the positions between its two
   // ends: the mirror below fills the top end.
   for (int i = n; i < m; ++i) {
@@ -114,7 +114,7 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
   // the filter's transform) and apply the 1/m of the inverse FFT.
   int left = fft_side_steps(side);
   const double dm = static_cast<double>(m);
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < rows; ++i) {
     const double theta = chirp_angle(i, n);
     const double c = std::cos(theta);
     double s = std::sin(theta);
@@ -131,12 +131,12 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
 // The premultiply by the chirp in work_re/work_im[0 .. n) (its conjugate
 // for the inverse), then the rest; the filter is the chirp itself.
 int with_chirp(double *re, double *im, double *work_re, double *work_im, int n, int m,
-               int direction, fft_first_rotations *first, fft_side_chain side) {
+               int direction, fft_first_rotations *first, fft_side_chain side, int rows) {
   const int refused = refusal(n, m);
   if (refused != kOk) return refused;
   const bool inverse = direction < 0;
   for (int i = 0; i < n; ++i) premultiply(re, im, i, work_re[i], work_im[i], inverse);
-  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side, first);
+  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side, first, rows);
 }
 
 }  // namespace
@@ -149,6 +149,12 @@ int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, 
 
 int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, int n, int m,
                       int direction, fft_side_chain side, double *spare, int room) {
+  return chirpz_dft_first_rows(re, im, work_re, work_im, n, m, direction, side, spare, room, n);
+}
+
+int chirpz_dft_first_rows(double *re, double *im, double *work_re, double *work_im, int n, int m,
+                          int direction, fft_side_chain side, double *spare, int room,
+                          int rows) {
   const int refused = refusal(n, m);  // before the chirp touches anything
   if (refused != kOk) return refused;
   // As many of the transforms' first-pass rotations as the spare room
@@ -157,7 +163,8 @@ int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, 
   fft_first_rotations first;
   fft_first_rotations_begin(&first, m, spare, spare != nullptr ? room : 0);
   chirpz_chirp(work_re, work_im, n, fft_side_chain{nullptr, nullptr, 0}, &first);
-  return with_chirp(re, im, work_re, work_im, n, m, direction, &first, side);
+  rows = rows < 0 ? 0 : rows > n ? n : rows;
+  return with_chirp(re, im, work_re, work_im, n, m, direction, &first, side, rows);
 }
 
 void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,
@@ -175,5 +182,5 @@ void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,
 int chirpz_dft_with_chirp(double *re, double *im, double *work_re, double *work_im, int n,
                           int m, int direction, fft_first_rotations *first) {
   return with_chirp(re, im, work_re, work_im, n, m, direction, first,
-                    fft_side_chain{nullptr, nullptr, 0});
+                    fft_side_chain{nullptr, nullptr, 0}, n);
 }

@@ -30,6 +30,15 @@
                                     int n, int m, int direction, fft_side_chain side,
                                     double *spare, int room);
 
+// chirpz_dft_beside for a caller that reads only the outputs below `rows`
+// (clamped to 0 .. n): the others are left as the convolution leaves them,
+// without their last product and its sine and cosine (the caller's
+// recurrence then gets a step per output taken). Outputs below `rows` are
+// chirpz_dft_beside's bits; codes and refusals are its own.
+[[nodiscard]] int chirpz_dft_first_rows(double *re, double *im, double *work_re,
+                                        double *work_im, int n, int m, int direction,
+                                        fft_side_chain side, double *spare, int room, int rows);
+
 // chirpz_dft in two parts, so that a caller can change its input after the
 // chirp's sines and cosines are known: chirpz_chirp writes the chirp of
 // length n (the same calls chirpz_dft makes first) into work_re/work_im

@@ -1186,7 +1186,7 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
   plan.later = nullptr;
   plan.pairs = pairs;
   if (first != nullptr && first->n == n && first->count > 0) {
-    while (fft_first_rotations_step(first)) {
+    while (fft_first_rotations_advance(first)) {
     }
     plan.first = first;
     fft_later_rotations *later = first->later;
@@ -1306,7 +1306,7 @@ void fft_later_rotations_begin(fft_later_rotations *r, int n, int direction, dou
 }
 
 bool fft_first_rotations_step(void *state) {
-  return fft_first_rotations_advance(static_cast<fft_first_rotations *>(state));
+  return fft_first_rotations_advance<Scale::divide>(static_cast<fft_first_rotations *>(state));
 }
 
 int fft_pow2_beside(double *re, double *im, int n, int direction, split_rotations *split) {

@@ -3,6 +3,8 @@
 // recurrences. Defined with the transform, in fft_pow2.cpp.
 #pragma once
 
+#include "kernels/unit_scale.h"
+
 // The first pass's rotations, made ahead of the transform. That pass runs a
 // serial recurrence of n/4 steps which otherwise bounds it; a caller with
 // serial work of its own (a loop of library calls, another recurrence)
@@ -33,29 +35,31 @@ struct fft_first_rotations {
 
 void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int room);
 // One more rotation into the table; false (and nothing done) once all are
-// there. Usable as an fft_side_chain step.
+// there. Usable as an fft_side_chain step: it divides on every step
+// (Scale::divide), since such a chain runs beside library sines.
 bool fft_first_rotations_step(void *r);
 
 // The step of the transform's rotation recurrences: turn (c, s) by the
 // pass's step angle, then pull it back onto the unit circle with r ~
 // 1/sqrt(c'^2 + s'^2), so the magnitude error does not build up along the
-// recurrence. Grouped as written, always.
+// recurrence (unit_scale.h; S only chooses how long the next step waits).
+// Grouped as written, always.
+template <Scale S = Scale::skip_unit>
 [[gnu::always_inline]] inline void fft_rotate(double *c, double *s, double v, double w) {
   const double cp = (*c - *c * v) - *s * w;
   const double sp = (*s - *s * v) + *c * w;
-  const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
-  *c = cp * r;
-  *s = sp * r;
+  unit_scale<S>(cp, sp, c, s);
 }
 
 // fft_first_rotations_step inlined, for a loop that advances a local copy
 // of the record beside its own work: the copy's rotation then stays in
 // registers from step to step instead of going through memory.
+template <Scale S = Scale::skip_unit>
 [[gnu::always_inline]] inline bool fft_first_rotations_advance(fft_first_rotations *r) {
   if (r->next >= r->count) return false;
   r->table[r->next] = r->c;
   r->table[r->count + r->next] = r->s;
-  fft_rotate(&r->c, &r->s, r->v, r->w);
+  fft_rotate<S>(&r->c, &r->s, r->v, r->w);
   r->next = r->next + 1;
   return true;
 }

@@ -39,10 +39,11 @@ namespace {
 // One step of r with its rotation, number r->done, held by the caller in
 // (*c, *s): the rotation is kept where r keeps them (its table, or a
 // checkpoint), then turned to the next one.
+template <Scale S>
 [[gnu::always_inline]] inline void step_holding(split_rotations *r, double *c, double *s,
                                                 double v, double w) {
   if (r->table != nullptr) {
-    split_table_step(r->table, r->done, c, s, v, w);
+    split_table_step<S>(r->table, r->done, c, s, v, w);
   } else {
     if (r->done == r->next_check) {
       r->check_c[r->checks] = *c;
@@ -50,7 +51,7 @@ namespace {
       r->checks = r->checks + 1;
       r->next_check = r->next_check + r->stride;
     }
-    split_turn(c, s, v, w);
+    split_turn<S>(c, s, v, w);
   }
   r->done = r->done + 1;
 }
@@ -60,14 +61,14 @@ namespace {
 bool split_rotations_step(void *state) {
   split_rotations *r = static_cast<split_rotations *>(state);
   if (r->done >= r->steps) return false;
-  step_holding(r, &r->c, &r->s, r->v, r->w);
+  step_holding<Scale::divide>(r, &r->c, &r->s, r->v, r->w);
   return true;
 }
 
 void split_rotations_finish(split_rotations *r) {
   double c = r->c, s = r->s;
   const double v = r->v, w = r->w;
-  while (r->done < r->steps) step_holding(r, &c, &s, v, w);
+  while (r->done < r->steps) step_holding<Scale::skip_unit>(r, &c, &s, v, w);
   r->c = c;
   r->s = s;
 }

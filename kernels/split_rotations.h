@@ -5,6 +5,8 @@
 // split then only reads its results.
 #pragma once
 
+#include "kernels/unit_scale.h"
+
 // Step versine v = 2 sin^2 theta and step sine w = sin(2 theta) of the
 // split's sweep over n index pairs, theta = pi/(2n).
 struct split_steps {
@@ -14,21 +16,23 @@ split_steps split_steps_for(int n);
 
 // The rotation step, grouped as the sweep has always grouped it (the one in
 // fft_pow2 is grouped differently on purpose; each keeps its own order).
+// The correction as in unit_scale.h; S only chooses how long the next step
+// waits.
+template <Scale S = Scale::skip_unit>
 [[gnu::always_inline]] inline void split_turn(double *c, double *s, double v, double w) {
   const double cp = (*c - w * *s) - v * *c;
   const double sp = (w * *c - v * *s) + *s;
-  const double r = 0.5 / (cp * cp + sp * sp) + 0.5;
-  *c = cp * r;
-  *s = sp * r;
+  unit_scale<S>(cp, sp, c, s);
 }
 
 // Rotation j, (*c, *s), into a table of the split's rotations (c at
 // table[2j], s at table[2j + 1]), then turned to rotation j + 1.
+template <Scale S = Scale::skip_unit>
 [[gnu::always_inline]] inline void split_table_step(double *table, int j, double *c, double *s,
                                                     double v, double w) {
   table[2 * j] = *c;
   table[2 * j + 1] = *s;
-  split_turn(c, s, v, w);
+  split_turn<S>(c, s, v, w);
 }
 
 // The recurrence run ahead of the split. It keeps a checkpoint of (c, s)
@@ -60,7 +64,8 @@ void split_rotations_begin(split_rotations *r, int n, int direction);
 // reads them.
 void split_rotations_begin_table(split_rotations *r, int n, double *table);
 // Produces one more rotation; false (and nothing done) once all are there.
-// Usable as an fft_side_chain step.
+// Usable as an fft_side_chain step: it divides on every step
+// (Scale::divide), since such a chain runs beside library sines.
 bool split_rotations_step(void *r);
 // The steps still left, as split_rotations_step takes them, the rotation
 // held in registers from step to step instead of going through r.

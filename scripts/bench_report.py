@@ -91,10 +91,9 @@ def length_name(n):
 REAL_LENGTHS = [1 << e for e in range(4, 21)] + [100, 1000, 6000, 10000, 100000, 1000000,
                                                     99, 101, 1001, 100001]
 
-# Goals of the speed work, "FFT" against FFTW r2c MEASURE; "IFFT" against c2r
-# within 1.2 times the same.
-GOALS = [(1024, 4), (65536, 2), (1 << 20, 1.5), (99, 10), (10000, 25), (1000000, 8),
-         (100001, 2)]
+# Goals of the speed work: (n, "FFT" over FFTW r2c MEASURE, "IFFT" over c2r MEASURE).
+GOALS = [(1024, 3, 3), (65536, 1.7, 1.7), (1 << 20, 1.15, 1.4), (99, 4, 4), (1000, 20, 20),
+         (10000, 20, 20), (1000000, 8, 8), (100001, 2.3, 2.3)]
 
 
 def main():
@@ -204,7 +203,7 @@ def main():
     w("| n | method | FFT / r2c MEASURE | goal | IFFT / c2r MEASURE | goal | FFT floor / r2c "
       "| sines and transforms / r2c |")
     w("|---:|---|---:|---:|---:|---:|---:|---:|")
-    for n, goal in GOALS:
+    for n, goal, igoal in GOALS:
         r2c = get(f"fftw_r2c/measure/{n}")
         f = fmt_ratio(get(f"module_fft/{n}"), r2c)
         i = fmt_ratio(get(f"module_ifft/{n}"), get(f"fftw_c2r/measure/{n}"))
@@ -216,7 +215,7 @@ def main():
             transforms = chirp_transforms(n)[2]
             if transforms and trig and host:
                 work = fmt_ratio(trig + transforms + host, r2c)
-        w(f"| {length_name(n)} | {method(n)} | {f} | ≤ {goal:g}× | {i} | ≤ {1.2 * goal:.3g}× | {bound} "
+        w(f"| {length_name(n)} | {method(n)} | {f} | ≤ {goal:g}× | {i} | ≤ {igoal:g}× | {bound} "
           f"| {work} |")
     slower = [length_name(n) for n in REAL_LENGTHS if is_pow2(n)
               and get(f"module_fft/{n}") and get(f"kissfft_real/{n}")
@@ -278,7 +277,8 @@ def main():
     w("needs the one before. Measured alone in this run (the same operations, nothing else):")
     w("")
     w(f"- the rotation recurrence of fft_pow2 (one step per offset of a pass; the first pass of a")
-    w(f"  length-L transform has L/4 steps): {ns_rot:.2f} ns a step;" if ns_rot else "- rotation recurrence: not measured;")
+    w(f"  length-L transform has L/4 steps): {ns_rot:.2f} ns a step (a step divides only where its"
+      f" magnitude correction is not exactly 1);" if ns_rot else "- rotation recurrence: not measured;")
     w(f"- the split step's recurrence in real_split_merge (L/2 + 1 steps for L = n/2):"
       f" {ns_split:.2f} ns a step;" if ns_split else "- split recurrence: not measured;")
     w(f"- the chirp's sines and cosines in chirpz_dft (a sine and a cosine per index, before and"
@@ -301,8 +301,12 @@ def main():
     w("  holds the first (n + 1)/2 rows' worth, and each transform runs the rest of its first pass's")
     w("  recurrence itself (\"exposed\" below, counted at the step cost above). For even n the")
     w("  split's recurrence runs beside the last loop of sines and cosines, its rotations in the")
-    w("  result, whose first-pass table is no longer needed then. The sines and cosines are")
-    w("  library calls on fixed arguments: they can be overlapped but not shortened.")
+    w("  result, whose first-pass table is no longer needed then. For odd n \"FFT\" finishes only")
+    w("  the np outputs it returns: the last loop takes np indices, not n (the column counts n).")
+    w("  The chains beside the sines and cosines divide on every step (a mispredicted branch")
+    w("  would throw away the sine work issued after it); those left exposed skip the division")
+    w("  where its factor is exactly 1. The sines and cosines are library calls on fixed")
+    w("  arguments: they can be overlapped but not shortened.")
     w("")
     w("The chirp-z rows also show the three transforms alone (ours, every first-pass rotation")
     w("given) and three of FFTW's complex transforms of the same length m, as in the section")

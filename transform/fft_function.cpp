@@ -99,9 +99,11 @@ int32_t transform_forward(int n, const transform_call &s) {
         s.im[j] = 0.0;
       }
       // The result (2 np = n + 1 doubles, written only at the end) holds
-      // the first-pass rotations of the transforms' first offsets.
-      rc = chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, +1,
-                             fft_side_chain{nullptr, nullptr, 0}, s.result, 2 * np);
+      // the first-pass rotations of the transforms' first offsets. Only the
+      // spectrum's np rows are read: the rest of the transform's outputs
+      // are left unfinished.
+      rc = chirpz_dft_first_rows(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, +1,
+                                 fft_side_chain{nullptr, nullptr, 0}, s.result, 2 * np, np);
       break;
   }
   if (rc < 0) return KELI_STATUS_BOUND;
