@@ -15,5 +15,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
 
-# add_test and gtest_discover_tests run executable targets through this.
+# add_test runs executable targets through this.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L /usr/lib32)

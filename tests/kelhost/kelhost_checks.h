@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "refhost/refhost.h"
+#include "tests/kelhost/pattern_match.h"
 #include "tests/kelhost/run_kelhost.h"
 
 namespace kelhosttest {
@@ -25,10 +25,6 @@ inline void expect_clean(const Outcome &run) {
   EXPECT_LT(run.exit_code, 5) << run.err;
   EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
-}
-
-inline bool matches(const std::string &text, const std::string &pattern) {
-  return std::regex_search(text, std::regex(pattern));
 }
 
 // The rows of kelhost's output as strtod reads them: lines starting with '#'
