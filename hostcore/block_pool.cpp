@@ -79,7 +79,7 @@ void *pool_take(BlockPool &pool, std::size_t bytes) {
     const std::size_t size = pool.kept[i].bytes;
     // No more than twice the request: a small request must not hold a
     // large block away from the large request that follows.
-    if (size >= bytes && size / 2 <= bytes && (best == pool.kept.size() || size < pool.kept[best].bytes))
+    if (size >= bytes && size - bytes <= bytes && (best == pool.kept.size() || size < pool.kept[best].bytes))
       best = i;
   }
   try {

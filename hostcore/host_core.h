@@ -140,9 +140,12 @@ struct Core {
 
   // Misbehaviour of the module, one sentence each, starting with what it is
   // ("unknown argument reference: ...", "allocator flags: ...", "wrong
-  // service table: ...", "service outside a call: ...", "result created
-  // twice: ...", "null address: ...", "unexpected service: ...", or what
-  // Storage::release_scratch said). Kept until the host clears it.
+  // service table: ...", "wrong service number: ...", "wrong allocator:
+  // ...", "service outside a call: ...", "unknown result: ...", "result
+  // created twice: ...", "null address: ...", "unknown block: ...",
+  // "unexpected service: ...", "host out of memory: ...", or what
+  // Storage::release_scratch said, or what the host records itself through
+  // record_fault). Kept until the host clears it.
   std::vector<std::string> faults_seen;
   // The module's use marks: host context word 1 points here.
   unsigned char use_marks[KELI_SERVICE_GROUPS] = {};

@@ -1,9 +1,11 @@
 // Matrix values, scratch blocks and graves of the call in progress.
 //
-// Every matrix and scratch block is its own malloc block of exactly the size
-// asked for, so AddressSanitizer sees an overrun at its end, and a long one
-// starts on a cache line; a call in place leaves the matrices in the
-// caller's vectors instead. Storage the host moves values away from, and
+// With the fills on, every matrix and scratch block is its own malloc block
+// of exactly the size asked for, so AddressSanitizer sees an overrun at its
+// end, and a long one starts on a cache line. With the fills off (a host
+// that trusts the module), a call in place leaves the matrices in the
+// caller's vectors, and scratch comes from the Host's pool, which keeps its
+// pages from call to call. Storage the host moves values away from, and
 // scratch the module releases, becomes a grave: filled with kStalePoison,
 // poisoned for AddressSanitizer when that is built in, and kept until the
 // end of the call, when finish_call checks that the poison is still intact

@@ -68,6 +68,7 @@ const FitRow kFits[] = {
     {"the_only_one_that_holds_it", 8000, 5000, 6000, 0},
     {"none_too_small", 3000, 2000, 4000, -1},
     {"none_more_than_twice_the_request", 80000, 50000, 1000, -1},
+    {"not_even_a_little_more_than_twice", 2001, 3500, 1000, -1},
     {"exactly_twice", 2000, 9000, 1000, 0},
 };
 
