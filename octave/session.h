@@ -8,7 +8,8 @@
 // Errors are raised as Octave errors after the module's entry has returned
 // (never from inside a host service), each with an identifier:
 //   kelifft:statusN  the module refused the call with status N; the sentence
-//                    is the one every kelifft host gives, with any message
+//                    is the one every kelifft host gives (for status 13:
+//                    what is wanted and what was given), with any message
 //                    the module raised
 //   kelifft:load     the module is missing or is not a kelifft module
 //   kelifft:name     the module registers no function of that name
