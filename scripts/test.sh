@@ -5,8 +5,10 @@
 # the tests under qemu-i386); "asan" (everything under AddressSanitizer and
 # UBSan); "memcheck" (valgrind over the module's entry tests and kelhost's
 # integration tests, on the default build); "fuzz" (each libFuzzer target
-# for a minute from its seed corpus, built with clang). Every preset named is
-# run, and the script fails when any of them failed.
+# for KELIFFT_FUZZ_SECONDS, 20 s, from its seed corpus, built with clang).
+# Every preset named is run, and the script fails when any of them failed.
+# The output ends with one line per preset: passed or the step that failed,
+# CTest's count, and the seconds it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if (($#)); then presets=("$@"); else presets=(default i386 asan memcheck fuzz); fi
@@ -14,18 +16,29 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/setup.sh
 
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+summaries=()
 failed=()
 for preset in "${presets[@]}"; do
   echo "== preset $preset"
-  if cmake --preset "$preset" &&
-     cmake --build --preset "$preset" -j "$jobs" &&
-     ctest --preset "$preset" -j "$jobs"; then
-    :
-  else
-    failed+=("$preset")
+  start=$SECONDS
+  : >"$log"
+  result=passed
+  if ! cmake --preset "$preset"; then
+    result="FAILED to configure"
+  elif ! cmake --build --preset "$preset" -j "$jobs"; then
+    result="FAILED to build"
+  elif ! ctest --preset "$preset" -j "$jobs" | tee "$log"; then
+    result="FAILED tests"
   fi
+  [ "$result" = passed ] || failed+=("$preset")
+  count=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
+  summaries+=("$preset: $result${count:+; $count}; $((SECONDS - start)) s")
 done
 
+echo "== summary"
+printf '%s\n' "${summaries[@]}"
 if ((${#failed[@]})); then
   echo "test.sh: failed: ${failed[*]}"
   exit 1

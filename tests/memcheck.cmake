@@ -4,13 +4,29 @@
 # (--trace-children). Label "memcheck": the "memcheck" test preset runs only
 # these, the "default" preset leaves them out. An error or a definite or
 # indirect leak fails the test. Not registered for sanitizer or cross builds.
+#
+# A program is split into shards (GoogleTest's GTEST_TOTAL_SHARDS and
+# GTEST_SHARD_INDEX), each its own test, so that the long ones run side by
+# side instead of one core finishing them alone; together the shards run
+# every row once.
 find_program(KELIFFT_VALGRIND valgrind)
 if(KELIFFT_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KELIFFT_SANITIZE)
-  foreach(target IN ITEMS registration_test fft_entry_test ifft_entry_test kelhost_cli_test hostcore_test)
-    add_test(NAME memcheck.${target}
-             COMMAND ${KELIFFT_VALGRIND} -q --error-exitcode=99 --leak-check=full
-                     --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
-                     --trace-children=yes $<TARGET_FILE:${target}>)
-    set_tests_properties(memcheck.${target} PROPERTIES LABELS memcheck)
+  foreach(entry IN ITEMS registration_test:1 fft_entry_test:2 ifft_entry_test:2 kelhost_cli_test:4 hostcore_test:1)
+    string(REPLACE ":" ";" entry ${entry})
+    list(GET entry 0 target)
+    list(GET entry 1 shards)
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+      set(name memcheck.${target})
+      if(shards GREATER 1)
+        set(name ${name}.${shard})
+      endif()
+      add_test(NAME ${name}
+               COMMAND ${KELIFFT_VALGRIND} -q --error-exitcode=99 --leak-check=full
+                       --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
+                       --trace-children=yes $<TARGET_FILE:${target}> --gtest_brief=1)
+      set_tests_properties(${name} PROPERTIES LABELS memcheck
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
   endforeach()
 endif()
