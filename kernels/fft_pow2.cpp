@@ -706,11 +706,13 @@ void plan_steps(int direction, bool pass0, const fft_later_rotations *later, pas
 }
 
 // Advances the extra recurrences by one step each, those that have steps
-// left: they run in the shadow of a sweep's own recurrence.
+// left: they run in the shadow of a sweep's own recurrence (Sc as in
+// unit_scale.h).
+template <Scale Sc = Scale::skip_unit>
 [[gnu::always_inline]] inline void chains_step_extra(pass_chain *extra, int extras,
                                                     side_work *side) {
   for (int j = 0; j < extras; ++j)
-    if (extra[j].next < extra[j].end) chain_step(&extra[j]);
+    if (extra[j].next < extra[j].end) chain_step<Sc>(&extra[j]);
   side_step(side);
 }
 
@@ -904,7 +906,10 @@ template <bool Forward, class V>
       butterfly4_first<Forward, true, V>(pairs, re, im, m, S, t, W, 0);
     else
       butterfly4_first<Forward, false, V>(pairs, re, im, m, S, t, W, 0);
-    chains_step_extra(extra, extras, side);
+    // No chain of pass 0's own here: the butterflies bound this loop, and a
+    // mispredicted branch would throw them away (chirp-z lengths, whose
+    // first pass is all made ahead, measured slower with it).
+    chains_step_extra<Scale::divide>(extra, extras, side);
   }
 }
 

@@ -48,9 +48,10 @@ template <class V>
 // where the recurrence lands on 0). The step comes first in the code: the
 // processor gives the older of two ready operations the port, and the step
 // is the serial one (measured: 5 % faster than the powers first).
+template <Scale Sc = Scale::skip_unit>
 [[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
   const double c1 = r->c1, s1 = r->s1;
-  fft_rotate(&r->c1, &r->s1, r->v, r->w);
+  fft_rotate<Sc>(&r->c1, &r->s1, r->v, r->w);
   double c2, s2, c3, s3;
   rotation_powers(c1, s1, &c2, &s2, &c3, &s3);
   t[i] = c1;
@@ -96,16 +97,17 @@ inline void chain_start(pass_chain *ch, int factor, int offsets, double v, doubl
 }
 
 // Writes the rotation of offset ch->next and advances the recurrence. The
-// steps are those of the pass itself, in its order.
+// steps are those of the pass itself, in its order. Sc as in unit_scale.h.
+template <Scale Sc = Scale::skip_unit>
 [[gnu::always_inline]] inline void chain_step(pass_chain *ch) {
   const int m = ch->next;
   const int S = ch->offsets;
   if (ch->factor == 4 && ch->powers) {
-    recurrence_step(&ch->r, ch->table, S, m - ch->first);
+    recurrence_step<Sc>(&ch->r, ch->table, S, m - ch->first);
   } else if (ch->factor == 4) {
     ch->table[m] = ch->r.c1;
     ch->table[S + m] = ch->r.s1;
-    fft_rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
+    fft_rotate<Sc>(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
   } else {
     double *t = ch->table;
     t[m] = ch->r.c1;
@@ -116,7 +118,7 @@ inline void chain_start(pass_chain *ch, int factor, int offsets, double v, doubl
       t[S - m] = -ch->r.c1;
       t[S + S - m] = ch->r.s1;
     }
-    fft_rotate(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
+    fft_rotate<Sc>(&ch->r.c1, &ch->r.s1, ch->r.v, ch->r.w);
   }
   ch->next = m + 1;
 }

@@ -13,8 +13,8 @@
 // r = 0.5/q + 0.5 rounds to exactly 1.0 if and only if q lies in
 // [kUnitScaleFloor, 1] (tests/kernels/unit_scale_test.cpp runs every double
 // within thousands of ulps of both ends). Below the floor 0.5/q is at least
-// 0.5 + 2^-52 and the sum at least 1 + 2^-52; above 1, 0.5/q is below 0.5
-// and the sum at most 1 - 2^-53.
+// 0.5 + 2^-52 and the sum at least 1 + 2^-52; above 1 (from 1 + 2^-52 on),
+// 0.5/q is at most 0.5 - 2^-53 and the sum at most 1 - 2^-53.
 constexpr double kUnitScaleFloor = 0.9999999999999997779553950749686919152736663818359375;  // 3FEFFFFFFFFFFFFE  1 - 2^-52
 static_assert(std::bit_cast<uint64_t>(kUnitScaleFloor) == 0x3FEFFFFFFFFFFFFEu);
 
@@ -26,8 +26,9 @@ static_assert(std::bit_cast<uint64_t>(kUnitScaleFloor) == 0x3FEFFFFFFFFFFFFEu);
 // in what the next step waits for.
 //  - divide: always through the division. Beside a loop of library sines
 //    and cosines the recurrence is not what bounds the loop, and the branch
-//    below, mispredicted on one step in seven or so, would throw away the
-//    sine work issued after it (measured 1-6 % slower there).
+//    below, which goes the other way on about one step in seven, would
+//    throw away the sine work issued after it when mispredicted (the chirp-z
+//    lengths measured 1-6 % slower with it).
 //  - skip_unit: a predicted branch continues from (cp, sp) where r is 1,
 //    and divides only otherwise. Where the recurrence is the chain that
 //    bounds the work, a step's latency drops from about 10 ns to about 4.
