@@ -17,5 +17,10 @@ command=(taskset -c "$core" build/bench/bench/bench_transforms
          --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
          --benchmark_min_time=0.3 --benchmark_format=json --benchmark_out="$json")
 "${command[@]}" > /dev/null
-python3 scripts/bench_report.py "$json" "${command[*]}" > docs/benchmarks.md
+# The sections other scripts measure (the Octave package, scratch blocks)
+# follow the marker line and are carried over as they are.
+marker='<!-- Below: sections measured by other scripts, kept when this report is written. -->'
+kept=$(sed -n "/^${marker}\$/,\$p" docs/benchmarks.md)
+report=$(python3 scripts/bench_report.py "$json" "${command[*]}")
+printf '%s\n\n%s\n' "$report" "${kept:-$marker}" > docs/benchmarks.md
 echo "wrote docs/benchmarks.md"
