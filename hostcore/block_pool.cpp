@@ -109,7 +109,18 @@ bool pool_give(BlockPool &pool, void *data) {
   if (at == pool.lent.size()) return false;
   const PoolBlock block = pool.lent[at];
   pool.lent.erase(pool.lent.begin() + static_cast<std::ptrdiff_t>(at));
-  bool keep = pool.kept.size() < kPoolBlocks && block.bytes <= kPoolBytes - pool.kept_bytes;
+  // Room is made by freeing the blocks kept longest: the block given back
+  // is the one the next call most likely asks for again (a host repeats its
+  // calls), so a pool filled by earlier calls of other lengths must not turn
+  // it away and leave every later call a fresh block.
+  bool keep = block.bytes <= kPoolBytes;
+  while (keep && !pool.kept.empty() &&
+         (pool.kept.size() >= kPoolBlocks || block.bytes > kPoolBytes - pool.kept_bytes)) {
+    const PoolBlock oldest = pool.kept.front();
+    pool.kept.erase(pool.kept.begin());
+    pool.kept_bytes -= oldest.bytes;
+    free_block(oldest);
+  }
   if (keep) {
     try {
       pool.kept.push_back(block);

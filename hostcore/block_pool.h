@@ -6,7 +6,7 @@
 // which makes the first touch of each 2 MiB one fault instead of 512.
 //
 // A pool keeps at most kPoolBlocks blocks and kPoolBytes bytes; a block
-// given back beyond that is freed at once. pool_release frees everything,
+// given back when the pool is full takes the place of those kept longest. pool_release frees everything,
 // kept or still lent, so a pool that is released hides no leak from
 // AddressSanitizer or Valgrind; while a block is kept it is poisoned for
 // AddressSanitizer, so a write through a pointer the module gave back shows.
@@ -46,8 +46,9 @@ struct BlockPool {
 // a fresh one. Null when there is no memory.
 [[nodiscard]] void *pool_take(BlockPool &pool, std::size_t bytes);
 
-// Gives back a block pool_take handed out: kept when the pool has room,
-// else freed. False, and nothing done, for a block that is not lent.
+// Gives back a block pool_take handed out: kept, freeing the blocks kept
+// longest where the pool needs room (freed itself only when it alone is
+// larger than kPoolBytes). False, and nothing done, for a block that is not lent.
 bool pool_give(BlockPool &pool, void *block);
 
 // Frees every block, kept or lent.

@@ -120,6 +120,30 @@ TEST(BlockPool, KeepsNoMoreThanItsCapOfBytes) {
   EXPECT_LE(pool.kept_bytes, hostcore::kPoolBytes);
 }
 
+// A host that called the module at several small lengths and then repeats
+// a large one: the large block takes the place of the small ones kept
+// longest, so the repeated call gets it back instead of a fresh block each
+// time.
+TEST(BlockPool, AFullPoolKeepsTheBlockGivenBackLast) {
+  BlockPool pool;
+  std::vector<void *> small;
+  for (std::size_t i = 0; i < hostcore::kPoolBlocks; ++i) small.push_back(hostcore::pool_take(pool, 256 << i));
+  for (void *block : small) ASSERT_TRUE(hostcore::pool_give(pool, block));
+  ASSERT_EQ(pool.kept.size(), hostcore::kPoolBlocks);
+
+  const std::size_t large = hostcore::kHugeFrom + 4096;
+  void *first = hostcore::pool_take(pool, large);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(hostcore::pool_give(pool, first));
+  EXPECT_EQ(pool.kept.size(), hostcore::kPoolBlocks);
+  // Kept, not freed: a fresh mapping could come back at the same address.
+  const std::size_t alive = hostcore::pool_blocks_alive();
+  EXPECT_EQ(hostcore::pool_take(pool, large), first);
+  EXPECT_EQ(hostcore::pool_blocks_alive(), alive);
+  // The newest small block stays; the oldest made room.
+  EXPECT_EQ(hostcore::pool_take(pool, 256 << (hostcore::kPoolBlocks - 1)), small.back());
+}
+
 TEST(BlockPool, ReleaseFreesKeptAndLentBlocks) {
   const std::size_t before = hostcore::pool_blocks_alive();
   {
