@@ -69,15 +69,20 @@ std::string shortest(double v) {
 }  // namespace
 
 std::string length_mismatch(std::size_t wanted, std::size_t made, std::size_t rows) {
-  return "the spectrum is of a signal of " + std::to_string(wanted) + " values, but IFFT returned " +
-         std::to_string(made) + ": from " + std::to_string(rows) + " rows the module makes " +
-         std::to_string(2 * rows - 1) + " values when the last imaginary part is nonzero and " +
-         std::to_string(2 * rows - 2) + " when it is zero, so " +
-         (wanted % 2 == 1 ? "an odd length whose last imaginary part is exactly 0 cannot be told from the "
-                            "even length one shorter"
-                          : "this spectrum does not fit that length") +
-         "; the module cannot give these " + std::to_string(wanted) + " values back (an even length, e.g. "
-         "the signal with a zero appended, can)";
+  const std::string head = "the spectrum is of a signal of " + std::to_string(wanted) +
+                           " values, but IFFT returned " + std::to_string(made) + ": ";
+  // One row is the spectrum of one value, whatever its imaginary part.
+  if (rows == 1) return head + "from 1 row the module makes 1 value, so this spectrum does not fit that length";
+  const std::string lengths = "from " + std::to_string(rows) + " rows the module makes " +
+                              std::to_string(2 * rows - 1) + " values when the last imaginary part is "
+                              "nonzero and " + std::to_string(2 * rows - 2) + " when it is zero, so ";
+  // Only the odd length the rows can hold is lost to a zero last imaginary part.
+  if (wanted == 2 * rows - 1)
+    return head + lengths +
+           "an odd length whose last imaginary part is exactly 0 cannot be told from the even length one "
+           "shorter; the module cannot give these " + std::to_string(wanted) + " values back (an even "
+           "length, e.g. the signal with a zero appended, can)";
+  return head + lengths + "this spectrum does not fit that length";
 }
 
 std::string overflow_sentence(const std::string &function, double largest_input, std::size_t n) {

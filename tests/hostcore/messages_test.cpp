@@ -23,6 +23,12 @@ const MismatchRow kMismatches[] = {
     {"length_beyond_the_rows", 12, 8, 5,
      "from 5 rows the module makes 9 values when the last imaginary part is nonzero and 8 when it is zero",
      "this spectrum does not fit that length"},
+    // An odd length the rows cannot hold is not the zero-imaginary case.
+    {"odd_length_beyond_the_rows", 7, 4, 3,
+     "from 3 rows the module makes 5 values when the last imaginary part is nonzero and 4 when it is zero",
+     "so this spectrum does not fit that length"},
+    // One row always gives one value back: there is no second length to name.
+    {"one_row", 4, 1, 1, "from 1 row the module makes 1 value", "so this spectrum does not fit that length"},
 };
 
 class LengthMismatch : public ::testing::TestWithParam<MismatchRow> {};
@@ -35,6 +41,9 @@ TEST_P(LengthMismatch, NamesBothLengthsTheRowsGiveAndWhy) {
   EXPECT_EQ(text.rfind(head, 0), 0u) << text;
   EXPECT_NE(text.find(row.lengths), std::string::npos) << text;
   EXPECT_NE(text.find(row.reason), std::string::npos) << text;
+  // The advice to append a zero belongs to the odd length the rows hold, and only there.
+  const bool odd_case = row.wanted == 2 * row.rows - 1;
+  EXPECT_EQ(text.find("a zero appended") != std::string::npos, odd_case) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LengthMismatch, ::testing::ValuesIn(kMismatches),
