@@ -59,17 +59,18 @@ void kernel_chirpz_dft(benchmark::State &state) {
   chirp_lengths(n, &len, &m);
   Slots slots(len, m, bench::slots_for(2 * m));
   bench::line_vector wr(m), wi(m);
-  // As "FFT" calls it: the result's room (2 np doubles) for the transforms'
-  // first-pass rotations, and for odd n only the np outputs it reads.
-  std::vector<double> spare(2 * (n / 2 + 1));
+  // As "FFT" calls it: the result's room (2 np doubles) keeps the chirp of
+  // the outputs it reads, and for odd n only the np outputs it reads are
+  // finished.
+  std::vector<double> keep(2 * (n / 2 + 1));
   const int rows = n % 2 == 0 ? len : static_cast<int>(n / 2 + 1);
+  const chirpz_options options{.rows = rows, .keep = keep.data(),
+                               .keep_room = static_cast<int>(keep.size())};
   bench::run_restoring(
       state, static_cast<int>(slots.re.size()), [&](int s) { slots.restore(s); },
       [&](int s) {
-        benchmark::DoNotOptimize(chirpz_dft_first_rows(
-            slots.re[s].data(), slots.im[s].data(), wr.data(), wi.data(), len, m, +1,
-            fft_side_chain{nullptr, nullptr, 0}, spare.data(), static_cast<int>(spare.size()),
-            rows));
+        benchmark::DoNotOptimize(chirpz_dft_with(slots.re[s].data(), slots.im[s].data(),
+                                                 wr.data(), wi.data(), len, m, +1, options));
       });
   bench::report(state, n);
 }
