@@ -174,24 +174,22 @@ void serial_split_recurrence(benchmark::State &state) {
 }
 
 // chirpz_dft's sines and cosines: a sine and a cosine of (pi*i)*i/len for
-// every index, once before and once after the convolution (4 len calls).
+// every index, taken once and kept (2 len calls).
 void serial_chirp_trig(benchmark::State &state) {
   const int64_t n = state.range(0);
   int len = 0, m = 0;
   chirp_lengths(n, &len, &m);
   std::vector<double> c(len), s(len);
   for (auto _ : state) {
-    for (int round = 0; round < 2; ++round) {
-      for (int i = 0; i < len; ++i) {
-        const double di = static_cast<double>(i);
-        const double theta = (kPi * di) * di / static_cast<double>(len);
-        c[i] = std::cos(theta);
-        s[i] = std::sin(theta);
-      }
-      benchmark::ClobberMemory();
+    for (int i = 0; i < len; ++i) {
+      const double di = static_cast<double>(i);
+      const double theta = (kPi * di) * di / static_cast<double>(len);
+      c[i] = std::cos(theta);
+      s[i] = std::sin(theta);
     }
+    benchmark::ClobberMemory();
   }
-  state.counters["calls"] = 4.0 * len;
+  state.counters["calls"] = 2.0 * len;
   bench::report(state, n);
 }
 
