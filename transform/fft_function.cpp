@@ -18,11 +18,12 @@ namespace {
 
 // Runs a transform of half length `half` (run, handed the split's
 // rotations) and then the split step, which writes the spectrum's rows. The
-// split's rotations depend only on the length, so they are made beside the
-// transform's own serial work, before they are needed, and wait for the
-// split, which then only reads them, in the result (n + 2 doubles, half + 2
-// of them used), each until its row is written. Returns the transform's
-// code; the split runs only after a code of 0.
+// split's rotations depend only on the length, so a transform that has the
+// room (the powers of two) makes them beside its own serial work, before
+// they are needed; they wait for the split, which then only reads them, in
+// the result (n + 2 doubles, half + 2 of them used), each until its row is
+// written. The split makes those left itself. Returns the transform's code;
+// the split runs only after a code of 0.
 template <class Transform>
 int transform_then_split(const transform_call &s, int half, Transform run) {
   split_rotations rotations;
