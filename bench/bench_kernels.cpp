@@ -59,17 +59,18 @@ void kernel_chirpz_dft(benchmark::State &state) {
   chirp_lengths(n, &len, &m);
   Slots slots(len, m, bench::slots_for(2 * m));
   bench::line_vector wr(m), wi(m);
-  // As "FFT" calls it: the result's room (2 np doubles) for the transforms'
-  // first-pass rotations, and for odd n only the np outputs it reads.
-  std::vector<double> spare(2 * (n / 2 + 1));
+  // As "FFT" calls it: the result's room (2 np doubles) keeps the chirp of
+  // the outputs it reads, and for odd n only the np outputs it reads are
+  // finished.
+  std::vector<double> keep(2 * (n / 2 + 1));
   const int rows = n % 2 == 0 ? len : static_cast<int>(n / 2 + 1);
+  const chirpz_options options{.rows = rows, .keep = keep.data(),
+                               .keep_room = static_cast<int>(keep.size())};
   bench::run_restoring(
       state, static_cast<int>(slots.re.size()), [&](int s) { slots.restore(s); },
       [&](int s) {
-        benchmark::DoNotOptimize(chirpz_dft_first_rows(
-            slots.re[s].data(), slots.im[s].data(), wr.data(), wi.data(), len, m, +1,
-            fft_side_chain{nullptr, nullptr, 0}, spare.data(), static_cast<int>(spare.size()),
-            rows));
+        benchmark::DoNotOptimize(chirpz_dft_with(slots.re[s].data(), slots.im[s].data(),
+                                                 wr.data(), wi.data(), len, m, +1, options));
       });
   bench::report(state, n);
 }
@@ -173,24 +174,22 @@ void serial_split_recurrence(benchmark::State &state) {
 }
 
 // chirpz_dft's sines and cosines: a sine and a cosine of (pi*i)*i/len for
-// every index, once before and once after the convolution (4 len calls).
+// every index, taken once and kept (2 len calls).
 void serial_chirp_trig(benchmark::State &state) {
   const int64_t n = state.range(0);
   int len = 0, m = 0;
   chirp_lengths(n, &len, &m);
   std::vector<double> c(len), s(len);
   for (auto _ : state) {
-    for (int round = 0; round < 2; ++round) {
-      for (int i = 0; i < len; ++i) {
-        const double di = static_cast<double>(i);
-        const double theta = (kPi * di) * di / static_cast<double>(len);
-        c[i] = std::cos(theta);
-        s[i] = std::sin(theta);
-      }
-      benchmark::ClobberMemory();
+    for (int i = 0; i < len; ++i) {
+      const double di = static_cast<double>(i);
+      const double theta = (kPi * di) * di / static_cast<double>(len);
+      c[i] = std::cos(theta);
+      s[i] = std::sin(theta);
     }
+    benchmark::ClobberMemory();
   }
-  state.counters["calls"] = 4.0 * len;
+  state.counters["calls"] = 2.0 * len;
   bench::report(state, n);
 }
 

@@ -61,13 +61,34 @@ int refusal(int n, int m) {
   }
 }
 
+// The chirp of length n into work_re/work_im[0 .. n), and into keep[0 ..
+// 2 kept) for its first `kept` indices; the first-pass rotations (first,
+// or null) and the caller's recurrence advance beside it, a step per index.
+void make_chirp(double *work_re, double *work_im, int n, double *keep, int kept,
+                fft_first_rotations *first, const fft_side_chain &side) {
+  int left = fft_side_steps(side);
+  for (int i = 0; i < n; ++i) {
+    if (first != nullptr) (void)fft_first_rotations_step(first);
+    const double theta = chirp_angle(i, n);
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    work_re[i] = c;
+    work_im[i] = s;
+    if (i < kept) {
+      keep[2 * i] = c;
+      keep[2 * i + 1] = s;
+    }
+    fft_side_step(side, &left);
+  }
+}
+
 // Everything after the premultiply: re/im[0 .. n) hold the premultiplied
-// input and work_re/work_im[0 .. n) the chirp. The caller's recurrence, if
-// any, runs beside the postmultiply's sines and cosines, which are taken
-// for the outputs below `rows` only. The three transforms share the first
-// pass's rotations when `first` holds them (or null).
+// input and work_re/work_im[0 .. n) the chirp, keep[0 .. 2 kept) its first
+// `kept` indices again. The outputs below `rows` are finished. The three
+// transforms share the first pass's rotations when `first` holds them (or
+// null).
 int convolve_and_postmultiply(double *re, double *im, double *work_re, double *work_im, int n,
-                              int m, bool inverse, fft_side_chain side,
+                              int m, bool inverse, const double *keep, int kept,
                               fft_first_rotations *first, int rows) {
   // Zero padding up to m. In the filter only the positions between its two
   // ends: the mirror below fills the top end.
@@ -110,77 +131,59 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
   fft_pow2_reorder(re, im, m);
   (void)fft_pow2_given(re, im, m, -1, first);
 
-  // Postmultiply by the chirp again (recomputed: the working arrays now hold
-  // the filter's transform) and apply the 1/m of the inverse FFT.
-  int left = fft_side_steps(side);
-  const double dm = static_cast<double>(m);
-  for (int i = 0; i < rows; ++i) {
+  // Postmultiply by the chirp again and apply the 1/m of the inverse FFT.
+  // m is a power of two, so 1/m is exact and x * (1/m) is x / m bit for
+  // bit: both are the one correctly rounded value of the same real number.
+  const double inv_m = 1.0 / static_cast<double>(m);
+  const int from_keep = kept < rows ? kept : rows;
+  for (int i = 0; i < from_keep; ++i) {
+    const double c = keep[2 * i];
+    const double s = inverse ? -keep[2 * i + 1] : keep[2 * i + 1];
+    const double a = re[i];
+    const double b = im[i];
+    re[i] = (a * c - b * s) * inv_m;
+    im[i] = (b * c + a * s) * inv_m;
+  }
+  // The rest take their sines again: the working arrays now hold the
+  // filter's transform.
+  for (int i = from_keep; i < rows; ++i) {
     const double theta = chirp_angle(i, n);
     const double c = std::cos(theta);
     double s = std::sin(theta);
     if (inverse) s = -s;
     const double a = re[i];
     const double b = im[i];
-    re[i] = (a * c - b * s) / dm;
-    im[i] = (b * c + a * s) / dm;
-    fft_side_step(side, &left);
+    re[i] = (a * c - b * s) * inv_m;
+    im[i] = (b * c + a * s) * inv_m;
   }
   return kOk;
 }
 
-// The premultiply by the chirp in work_re/work_im[0 .. n) (its conjugate
-// for the inverse), then the rest; the filter is the chirp itself.
-int with_chirp(double *re, double *im, double *work_re, double *work_im, int n, int m,
-               int direction, fft_first_rotations *first, fft_side_chain side, int rows) {
-  const int refused = refusal(n, m);
-  if (refused != kOk) return refused;
-  const bool inverse = direction < 0;
-  for (int i = 0; i < n; ++i) premultiply(re, im, i, work_re[i], work_im[i], inverse);
-  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, side, first, rows);
-}
+// Clamps v to lo .. hi.
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
 int chirpz_dft(double *re, double *im, double *work_re, double *work_im, int n, int m,
                int direction) {
-  return chirpz_dft_beside(re, im, work_re, work_im, n, m, direction,
-                           fft_side_chain{nullptr, nullptr, 0}, nullptr, 0);
+  return chirpz_dft_with(re, im, work_re, work_im, n, m, direction, chirpz_options{});
 }
 
-int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im, int n, int m,
-                      int direction, fft_side_chain side, double *spare, int room) {
-  return chirpz_dft_first_rows(re, im, work_re, work_im, n, m, direction, side, spare, room, n);
-}
-
-int chirpz_dft_first_rows(double *re, double *im, double *work_re, double *work_im, int n, int m,
-                          int direction, fft_side_chain side, double *spare, int room,
-                          int rows) {
+int chirpz_dft_with(double *re, double *im, double *work_re, double *work_im, int n, int m,
+                    int direction, const chirpz_options &o) {
   const int refused = refusal(n, m);  // before the chirp touches anything
   if (refused != kOk) return refused;
+  const bool inverse = direction < 0;
+  const int rows = clamp(o.rows, 0, n);
+  const int kept = o.keep != nullptr ? clamp(o.keep_room / 2, 0, rows) : 0;
   // As many of the transforms' first-pass rotations as the spare room
   // holds are made beside the chirp's sines and cosines, once for all
   // three transforms.
   fft_first_rotations first;
-  fft_first_rotations_begin(&first, m, spare, spare != nullptr ? room : 0);
-  chirpz_chirp(work_re, work_im, n, fft_side_chain{nullptr, nullptr, 0}, &first);
-  rows = rows < 0 ? 0 : rows > n ? n : rows;
-  return with_chirp(re, im, work_re, work_im, n, m, direction, &first, side, rows);
-}
-
-void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,
-                  fft_first_rotations *first) {
-  int left = fft_side_steps(side);
-  for (int i = 0; i < n; ++i) {
-    if (first != nullptr) (void)fft_first_rotations_step(first);
-    const double theta = chirp_angle(i, n);
-    work_re[i] = std::cos(theta);
-    work_im[i] = std::sin(theta);
-    fft_side_step(side, &left);
-  }
-}
-
-int chirpz_dft_with_chirp(double *re, double *im, double *work_re, double *work_im, int n,
-                          int m, int direction, fft_first_rotations *first) {
-  return with_chirp(re, im, work_re, work_im, n, m, direction, first,
-                    fft_side_chain{nullptr, nullptr, 0}, n);
+  fft_first_rotations_begin(&first, m, o.spare, o.spare != nullptr ? o.spare_room : 0);
+  make_chirp(work_re, work_im, n, o.keep, kept, &first, o.side);
+  if (o.prepare != nullptr) o.prepare(o.prepare_state);
+  for (int i = 0; i < n; ++i) premultiply(re, im, i, work_re[i], work_im[i], inverse);
+  return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, o.keep, kept, &first,
+                                   rows);
 }

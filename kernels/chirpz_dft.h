@@ -10,8 +10,11 @@
 //   Returns 0; otherwise the code of the first fft_pow2 call: 1 when m < 2,
 //   -1 when m is not a power of two (re/im then hold the premultiplied,
 //   zero-padded input).
-// Cost: three fft_pow2 of length m plus 4n sines and cosines; no heap.
+// Cost: three fft_pow2 of length m plus 2n sines and cosines, 4n when the
+//   caller gives no room to keep them (chirpz_options::keep); no heap.
 #pragma once
+
+#include <climits>
 
 #include "kernels/fft_pow2.h"
 #include "kernels/side_chain.h"
@@ -19,37 +22,37 @@
 [[nodiscard]] int chirpz_dft(double *re, double *im, double *work_re, double *work_im,
                              int n, int m, int direction);
 
-// chirpz_dft with a caller's recurrence run beside the last loop of sines
-// and cosines, a step per index (steps left over are the caller's), and,
-// when `spare` holds `room` doubles (else null), as many of the transforms'
-// first-pass rotations as fit (all of them from m/2 doubles on) made once
-// beside the first loop of sines and cosines (fft_first_rotations; spare is
-// overwritten). The caller's recurrence starts after the transforms, so it
-// may keep its results in `spare` too. The results are chirpz_dft's bits.
-[[nodiscard]] int chirpz_dft_beside(double *re, double *im, double *work_re, double *work_im,
-                                    int n, int m, int direction, fft_side_chain side,
-                                    double *spare, int room);
+// What a caller of chirpz_dft_with may vary. None of it changes a bit of the
+// outputs chirpz_dft gives, nor its codes and refusals; a call refused for
+// its lengths (n < 1, m < 2n - 1) touches none of the rooms below and runs
+// none of the caller's work.
+struct chirpz_options {
+  // Outputs the caller reads: those below `rows` (clamped to 0 .. n) are
+  // finished; the others are left as the convolution leaves them, without
+  // their last product and its sine and cosine.
+  int rows = INT_MAX;
+  // Room (`keep_room` doubles, or null) for the chirp: its cosine and sine
+  // at index i go to keep[2i], keep[2i + 1] for the finished outputs that
+  // fit, and their last product reads them there instead of evaluating them
+  // again. Overwritten.
+  double *keep = nullptr;
+  int keep_room = 0;
+  // Room (`spare_room` doubles, or null) for the transforms' first-pass
+  // rotations: as many as fit (all of them from m/2 doubles on) are made
+  // once beside the chirp's sines and cosines (fft_first_rotations) and
+  // shared by the three transforms. Overwritten. It may not overlap keep.
+  double *spare = nullptr;
+  int spare_room = 0;
+  // A caller's recurrence run beside the chirp's sines and cosines, a step
+  // per index; steps left over are the caller's.
+  fft_side_chain side{nullptr, nullptr, 0};
+  // A caller's work run once the chirp is made and before the input is
+  // read: it may write re/im[0 .. n), which is then the input, as a
+  // sequence that needs the chirp's loop to hide its own serial work.
+  void (*prepare)(void *state) = nullptr;
+  void *prepare_state = nullptr;
+};
 
-// chirpz_dft_beside for a caller that reads only the outputs below `rows`
-// (clamped to 0 .. n): the others are left as the convolution leaves them,
-// without their last product and its sine and cosine (the caller's
-// recurrence then gets a step per output taken). Outputs below `rows` are
-// chirpz_dft_beside's bits; codes and refusals are its own.
-[[nodiscard]] int chirpz_dft_first_rows(double *re, double *im, double *work_re,
-                                        double *work_im, int n, int m, int direction,
-                                        fft_side_chain side, double *spare, int room, int rows);
-
-// chirpz_dft in two parts, so that a caller can change its input after the
-// chirp's sines and cosines are known: chirpz_chirp writes the chirp of
-// length n (the same calls chirpz_dft makes first) into work_re/work_im
-// [0 .. n), and advances the caller's recurrence a step per index beside
-// them (steps left over are the caller's), and the first-pass rotations
-// `first` too when it is not null (begun for length m on spare room).
-// chirpz_dft_with_chirp then takes that chirp from the working arrays
-// instead of computing it, and the rotations from `first` (or null);
-// together they give chirpz_dft's bits, codes and refusals.
-void chirpz_chirp(double *work_re, double *work_im, int n, fft_side_chain side,
-                  fft_first_rotations *first);
-[[nodiscard]] int chirpz_dft_with_chirp(double *re, double *im, double *work_re,
-                                        double *work_im, int n, int m, int direction,
-                                        fft_first_rotations *first);
+// chirpz_dft with the options above; chirpz_dft is this with none of them.
+[[nodiscard]] int chirpz_dft_with(double *re, double *im, double *work_re, double *work_im,
+                                  int n, int m, int direction, const chirpz_options &options);

@@ -128,14 +128,11 @@ def main():
         else:
             mlen = convolution_length(n)
             kernels = (get(f"kernel_chirpz_dft/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
-            if n % 2 == 0:
-                rot = 0
-            elif ns_rot:
-                rows = (n + 1) // 2 - ((n + 1) // 2) % 4  # offsets the result's room holds
-                rot = 3 * max(0, mlen // 4 - rows) * ns_rot
+            if ns_rot:
+                rot = 3 * (mlen // 4) * ns_rot  # each transform runs its first pass's chain
             split = get(f"serial_split_recurrence/{n}") if n % 2 == 0 else None
             trig = get(f"serial_chirp_trig/{n}")
-            floor = sum(x for x in (rot, trig) if x)
+            floor = sum(x for x in (rot, split, trig) if x)
         return kernels, rot, split, trig, floor
 
     out = []
@@ -230,7 +227,7 @@ def main():
     w("Input restored outside the timed region. The complex length is the one the entries")
     w("hand the kernel for the real length n: n/2 for fft_pow2, n/2 in E or n in 2E for")
     w("chirpz_dft (E the power of two at least n), which gets the room \"FFT\" gives it (the")
-    w("result's 2 np doubles) for its first-pass rotations. FFTW and KissFFT columns are their")
+    w("result's 2 np doubles) to keep its chirp. FFTW and KissFFT columns are their")
     w("complex transforms of that length.")
     w("")
     w("| n | kernel | complex length | kernel | FFTW complex MEASURE | ratio | KissFFT complex | ratio |")
@@ -269,7 +266,7 @@ def main():
     split_total = get(f"serial_split_recurrence/{1 << 20}")
     ns_split = split_total / ((1 << 19) // 2 + 1) if split_total else None
     trig_total = get("serial_chirp_trig/100001")
-    ns_trig = trig_total / (4 * 100001) if trig_total else None
+    ns_trig = trig_total / (2 * 100001) if trig_total else None
 
     w("## Where the time goes")
     w("")
@@ -281,8 +278,8 @@ def main():
       f" magnitude correction is not exactly 1);" if ns_rot else "- rotation recurrence: not measured;")
     w(f"- the split step's recurrence in real_split_merge (L/2 + 1 steps for L = n/2):"
       f" {ns_split:.2f} ns a step;" if ns_split else "- split recurrence: not measured;")
-    w(f"- the chirp's sines and cosines in chirpz_dft (a sine and a cosine per index, before and"
-      f" after the convolution: 4 calls per index): {ns_trig:.2f} ns a call at n = 100001." if ns_trig
+    w(f"- the chirp's sines and cosines in chirpz_dft (a sine and a cosine per index, taken once"
+      f" and kept: 2 calls per index): {ns_trig:.2f} ns a call at n = 100001." if ns_trig
       else "- chirp sines and cosines: not measured.")
     w("")
     w("How they are placed, and what they leave:")
@@ -295,14 +292,14 @@ def main():
     w("  chain plus the work after it bounds the call as well. \"IFFT\" runs its merge first,")
     w("  with the transform's first-pass recurrence beside it and then the later passes'")
     w("  recurrences, then the transform, which waits for no recurrence in its first pass.")
-    w("- Chirp-z: the three transforms of a call share one table of first-pass rotations, made")
-    w("  beside the first loop of sines and cosines and kept in the result until it is written.")
-    w("  For even n the table is whole and no rotation chain is left exposed; for odd n the result")
-    w("  holds the first (n + 1)/2 rows' worth, and each transform runs the rest of its first pass's")
-    w("  recurrence itself (\"exposed\" below, counted at the step cost above). For even n the")
-    w("  split's recurrence runs beside the last loop of sines and cosines, its rotations in the")
-    w("  result, whose first-pass table is no longer needed then. For odd n \"FFT\" finishes only")
-    w("  the np outputs it returns: the last loop takes np indices, not n (the column counts n).")
+    w("- Chirp-z: the chirp's sines and cosines are taken once, in the first loop, and kept in the")
+    w("  result until it is written (\"FFT\": all the outputs it returns; \"IFFT\": all of them for")
+    w("  even n, half for odd n, the rest taken again in the last loop). The result has no room")
+    w("  left for a table of first-pass rotations, so each of the three transforms runs its first")
+    w("  pass's recurrence itself (\"exposed\" below, counted at the step cost above), and for even")
+    w("  n the split runs its own recurrence (\"split chain\", exposed too). For odd n \"FFT\"")
+    w("  finishes only the np outputs it returns. \"IFFT\" of even n runs the merge's recurrence")
+    w("  beside the chirp's sines and cosines.")
     w("  The chains beside the sines and cosines divide on every step (a mispredicted branch")
     w("  would throw away the sine work issued after it); those left exposed skip the division")
     w("  where its factor is exactly 1. The sines and cosines are library calls on fixed")

@@ -18,11 +18,12 @@ namespace {
 
 // Runs a transform of half length `half` (run, handed the split's
 // rotations) and then the split step, which writes the spectrum's rows. The
-// split's rotations depend only on the length, so they are made beside the
-// transform's own serial work, before they are needed, and wait for the
-// split, which then only reads them, in the result (n + 2 doubles, half + 2
-// of them used), each until its row is written. Returns the transform's
-// code; the split runs only after a code of 0.
+// split's rotations depend only on the length, so a transform that has the
+// room (the powers of two) makes them beside its own serial work, before
+// they are needed; they wait for the split, which then only reads them, in
+// the result (n + 2 doubles, half + 2 of them used), each until its row is
+// written. The split makes those left itself. Returns the transform's code;
+// the split runs only after a code of 0.
 template <class Transform>
 int transform_then_split(const transform_call &s, int half, Transform run) {
   split_rotations rotations;
@@ -81,13 +82,12 @@ int32_t transform_forward(int n, const transform_call &s) {
         s.im[j] = x[2 * j + 1];
       }
       if (plan.method == kMethodEven) {
-        // The result (2 np = n + 2 > E/2 doubles) holds the transforms'
-        // first-pass rotations, and after the transforms the split's
-        // rotations, made beside the last sines and cosines.
-        rc = transform_then_split(s, half, [&](split_rotations *rotations) {
-          const fft_side_chain side{split_rotations_step, rotations, rotations->steps};
-          return chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1, side,
-                                   s.result, 2 * np);
+        // The result (2 np = n + 2 doubles, written only at the end) keeps
+        // the chirp of the half length (n doubles) for its last product;
+        // the split's rotations then replace it there.
+        rc = transform_then_split(s, half, [&](split_rotations *) {
+          return chirpz_dft_with(s.re, s.im, s.work_re, s.work_im, half, plan.bound, +1,
+                                 chirpz_options{.keep = s.result, .keep_room = 2 * np});
         });
         split_done = true;
       }
@@ -98,12 +98,12 @@ int32_t transform_forward(int n, const transform_call &s) {
         s.re[j] = x[j];
         s.im[j] = 0.0;
       }
-      // The result (2 np = n + 1 doubles, written only at the end) holds
-      // the first-pass rotations of the transforms' first offsets. Only the
-      // spectrum's np rows are read: the rest of the transform's outputs
-      // are left unfinished.
-      rc = chirpz_dft_first_rows(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, +1,
-                                 fft_side_chain{nullptr, nullptr, 0}, s.result, 2 * np, np);
+      // Only the spectrum's np rows are read: the rest of the transform's
+      // outputs are left unfinished. The result (2 np = n + 1 doubles,
+      // written only at the end) keeps the chirp of those rows for their
+      // last product.
+      rc = chirpz_dft_with(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, +1,
+                           chirpz_options{.rows = np, .keep = s.result, .keep_room = 2 * np});
       break;
   }
   if (rc < 0) return KELI_STATUS_BOUND;

@@ -67,6 +67,18 @@ int inverse_pow2(const transform_call &s, int half, double *y, int n) {
   return rc;
 }
 
+// The even method's merge, run by the chirp-z transform once its chirp is
+// made: the merged sequence is its input.
+struct merge_work {
+  const transform_call &s;
+  int half;
+  split_rotations rotations;
+};
+void merge_ahead(void *state) {
+  merge_work *w = static_cast<merge_work *>(state);
+  real_split_merge_ahead(w->s.re, w->s.im, w->half, -1, &w->rotations);
+}
+
 // Runs the plan's method backward on the coefficients (the argument's np
 // rows) and writes the result. Returns a status.
 int32_t transform_inverse(int n, const transform_call &s) {
@@ -91,20 +103,18 @@ int32_t transform_inverse(int n, const transform_call &s) {
       }
       break;
     case kMethodEven: {
-      // The merge's rotations and the transforms' first-pass rotations
-      // depend only on the lengths: they run beside the chirp's sines and
-      // cosines, before they are needed; the chirp then multiplies the merged
-      // sequence. The first-pass table (E/2 doubles) waits in the result,
-      // which has n > E/2 and is written only at the end.
-      split_rotations rotations;
-      split_rotations_begin(&rotations, half, -1);
-      fft_first_rotations first;
-      fft_first_rotations_begin(&first, plan.bound, y, n);
-      chirpz_chirp(s.work_re, s.work_im, half,
-                   fft_side_chain{split_rotations_step, &rotations, rotations.steps}, &first);
-      real_split_merge_ahead(s.re, s.im, half, -1, &rotations);
-      rc = chirpz_dft_with_chirp(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1,
-                                 &first);
+      // The merge's rotations depend only on the length: they run beside
+      // the chirp's sines and cosines, before they are needed; the merge
+      // then makes the sequence the chirp multiplies. The result (n
+      // doubles, written only at the end) keeps the chirp of the half
+      // length for its last product.
+      merge_work merge{s, half, {}};
+      split_rotations_begin(&merge.rotations, half, -1);
+      chirpz_options options{.keep = y, .keep_room = n};
+      options.side = fft_side_chain{split_rotations_step, &merge.rotations, merge.rotations.steps};
+      options.prepare = merge_ahead;
+      options.prepare_state = &merge;
+      rc = chirpz_dft_with(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1, options);
       break;
     }
     case kMethodOdd:
@@ -113,10 +123,10 @@ int32_t transform_inverse(int n, const transform_call &s) {
         s.re[k] = s.re[n - k];
         s.im[k] = -s.im[n - k];
       }
-      // The result (n doubles, written only at the end) holds the
-      // first-pass rotations of the transforms' first offsets.
-      rc = chirpz_dft_beside(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, -1,
-                             fft_side_chain{nullptr, nullptr, 0}, y, n);
+      // The result (n doubles, written only at the end) keeps the chirp
+      // of the first half of the outputs for their last product.
+      rc = chirpz_dft_with(s.re, s.im, s.work_re, s.work_im, n, 2 * plan.bound, -1,
+                           chirpz_options{.keep = y, .keep_room = n});
       break;
   }
   if (rc < 0) return KELI_STATUS_INVERSE_KERNEL;

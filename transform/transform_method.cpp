@@ -29,7 +29,11 @@ int pow2_bound(int n, int32_t *bound) {
 int plan_transform(int n, transform_plan *plan) {
   if (n > kMaxTransformLength) return kPlanTooLong;
   int32_t bound = 0;
-  if (pow2_bound(n, &bound) != 0) return kPlanBoundFailed;
+  if (n <= kIntegerBoundLimit || (n & (n - 1)) == 0) {
+    bound = static_cast<int32_t>(pow2_ceiling(n));
+  } else if (pow2_bound(n, &bound) != 0) {
+    return kPlanBoundFailed;
+  }
   const transform_size size = size_transform(n, bound);
   // The byte count is a signed 32-bit value for the host: refuse what would wrap.
   if (size.byte_count > INT32_MAX) return kPlanTooLong;

@@ -120,5 +120,11 @@ enum transform_length_kind : int32_t {
 // guarded_pow's code; *bound is set only when it is 0.
 [[nodiscard]] int pow2_bound(int n, int32_t *bound);
 
+// Up to this length, and at every power of two, pow2_bound forms exactly
+// pow2_ceiling (tests/transform/transform_method_test.cpp runs every one of
+// those lengths through both), so plan_transform takes the integers there
+// and spares a short transform the logarithm and the power.
+constexpr int32_t kIntegerBoundLimit = int32_t{1} << 20;
+
 // Bound, method and scratch size of a transform of length n >= 2.
 [[nodiscard]] int plan_transform(int n, transform_plan *plan);

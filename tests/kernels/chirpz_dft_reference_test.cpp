@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,58 +91,183 @@ TEST_P(ChirpzPinTest, SameBitsAsStraightforwardKernel) {
   }
 }
 
-// The two-part form (the chirp first, with a caller's recurrence stepped
-// beside it, then the transform taking the chirp from the working arrays)
-// against the frozen kernel: a part that evaluates the chirp differently,
-// loses an index, or lets the caller's steps touch the arrays changes bits.
-// The even lengths the "IFFT" entry runs this way and a few others.
-const Lengths kTwoPartLengths[] = {{1, 2}, {3, 8}, {50, 128}, {101, 256}, {500, 1024}, {5000, 16384}};
+// ---------------------------------------------------------------------------
+// chirpz_dft_with: one table over what the callers vary. Each row's rooms are
+// sized from the lengths; every row runs every input kind, both directions,
+// on the lengths below, against the frozen kernel. A chirp kept wrongly (a
+// lost index, a sine for a cosine, a sign), rotations made ahead wrongly, a
+// caller's step that touches the arrays, an input read before the caller's
+// work has written it, or an output below `rows` left unfinished changes
+// bits here; writing past a room, or a step count off, fails the checks of
+// the row.
 
-// Both parts with and without the transforms' first-pass rotations made
-// beside the chirp (on spare room, as the entries give them).
-TEST_P(ChirpzPinTest, TwoPartsSameBitsAsStraightforwardKernel) {
-  const PinRow &row = GetParam();
-  for (bool made_ahead : {false, true}) {
-    for (const Lengths &l : kTwoPartLengths) {
-      StepCounter counter;
-      const int steps = l.n / 2 + 1;  // fewer than the indices, as the merge's
-      std::vector<double> spare(l.m / 2 + 1);
-      fft_first_rotations first;
-      fft_first_rotations_begin(&first, l.m, spare.data(), static_cast<int>(spare.size()));
-      fft_first_rotations *given = made_ahead ? &first : nullptr;
-      expect_frozen_bits(row, l,
-                         [&](double *re, double *im, double *wr, double *wi, int n, int m, int d) {
-                           chirpz_chirp(wr, wi, n, fft_side_chain{count_step, &counter, steps},
-                                        given);
-                           return chirpz_dft_with_chirp(re, im, wr, wi, n, m, d, given);
-                         });
+// Even lengths as "FFT" and "IFFT" run them (n/2 in E), odd ones (n in 2E),
+// tight and loose ones, and the one-point transform.
+const Lengths kOptionLengths[] = {{1, 2},      {3, 8},       {50, 128},  {101, 256},
+                                  {500, 1024}, {1001, 4096}, {5000, 16384}};
+
+// How large a room is, from the lengths: none; 3 doubles (one index and
+// half of the next); half of what the option can use; all of it.
+enum class Room { none, three, half, all };
+
+// How many steps the caller's recurrence has: none (no chain); fewer than
+// the chirp's indices (as the merge's n/2 + 1); more than there are.
+enum class Steps { none, fewer, more };
+
+// Which outputs the caller reads: all, the first n/2 + 1 (as "FFT" of an odd
+// length), the first only.
+enum class Rows { all, half, one };
+
+struct OptionRow {
+  const char *name;
+  Room keep;   // all: 2 rows doubles; half: rows doubles
+  Room spare;  // all: m/2 doubles; half: n + 1 doubles
+  Steps side;
+  bool prepare;  // the input is written by the caller's work, not before
+  Rows rows;
+};
+
+const OptionRow kOptionRows[] = {
+    {"none", Room::none, Room::none, Steps::none, false, Rows::all},
+    {"keep_all", Room::all, Room::none, Steps::none, false, Rows::all},
+    {"keep_half", Room::half, Room::none, Steps::none, false, Rows::all},
+    {"keep_three", Room::three, Room::none, Steps::none, false, Rows::all},
+    {"spare_all", Room::none, Room::all, Steps::none, false, Rows::all},
+    {"spare_half", Room::none, Room::half, Steps::none, false, Rows::all},
+    {"spare_three", Room::none, Room::three, Steps::none, false, Rows::all},
+    {"side_fewer_steps", Room::none, Room::none, Steps::fewer, false, Rows::all},
+    {"side_more_steps", Room::none, Room::none, Steps::more, false, Rows::all},
+    {"prepare_writes_input", Room::none, Room::none, Steps::none, true, Rows::all},
+    {"rows_half", Room::none, Room::none, Steps::none, false, Rows::half},
+    {"rows_one_keep_all", Room::all, Room::none, Steps::none, false, Rows::one},
+    {"as_fft_odd", Room::all, Room::none, Steps::none, false, Rows::half},
+    {"as_ifft_even", Room::all, Room::none, Steps::fewer, true, Rows::all},
+    {"everything", Room::half, Room::half, Steps::more, true, Rows::half},
+};
+
+int rows_of(Rows r, int n) { return r == Rows::all ? n : r == Rows::half ? n / 2 + 1 : 1; }
+
+int keep_room(Room r, int rows) {
+  return r == Room::none ? 0 : r == Room::three ? 3 : r == Room::half ? rows : 2 * rows;
+}
+
+int spare_room(Room r, int n, int m) {
+  return r == Room::none ? 0 : r == Room::three ? 3 : r == Room::half ? n + 1 : m / 2;
+}
+
+int steps_of(Steps s, int n) { return s == Steps::none ? 0 : s == Steps::fewer ? n / 2 + 1 : 2 * n + 3; }
+
+// Past each room a few guard values that no call may touch.
+constexpr int kGuard = 4;
+constexpr double kGuardValue = -1234.5;
+
+// What the caller's work sees and does: it copies the input into re/im
+// (which hold NaN until then) and notes how many of the chain's steps had
+// been taken by then.
+struct Preparer {
+  const std::vector<double> *x_re, *x_im;
+  double *re, *im;
+  const support::StepCounter *counter;
+  int runs = 0;
+  int steps_seen = -1;
+};
+
+void prepare_input(void *state) {
+  Preparer *p = static_cast<Preparer *>(state);
+  std::copy(p->x_re->begin(), p->x_re->end(), p->re);
+  std::copy(p->x_im->begin(), p->x_im->end(), p->im);
+  p->steps_seen = p->counter->taken;
+  ++p->runs;
+}
+
+// The row's call against the frozen kernel, for one input kind, direction
+// and lengths.
+void expect_option_row(const PinRow &pin, const OptionRow &row, const Lengths &l) {
+  SCOPED_TRACE(std::string(row.name) + ", n = " + std::to_string(l.n) + ", m = " +
+               std::to_string(l.m));
+  const bool nan_alike = support::may_give_nan(pin.kind);
+  const int rows = rows_of(row.rows, l.n);
+  const std::vector<double> x_re = support::input_values(pin.kind, l.n, 5000 + l.n);
+  const std::vector<double> x_im = support::input_values(pin.kind, l.n, 6000 + l.n);
+
+  // The frozen kernel on the input, its arrays as in a reused scratch block.
+  std::vector<double> want_re = support::random_values(l.m, 3000 + l.n);
+  std::vector<double> want_im = support::random_values(l.m, 4000 + l.n);
+  std::vector<double> got_re = want_re, got_im = want_im;
+  std::copy(x_re.begin(), x_re.end(), want_re.begin());
+  std::copy(x_im.begin(), x_im.end(), want_im.begin());
+  std::vector<double> want_wr = support::random_values(l.m, 7000 + l.n), want_wi = want_wr;
+  std::vector<double> got_wr = want_wr, got_wi = want_wr;
+  ASSERT_EQ(reference::chirpz_dft(want_re.data(), want_im.data(), want_wr.data(),
+                                  want_wi.data(), l.n, l.m, pin.direction),
+            0);
+
+  // The call under test: the input is in re/im already, or only the
+  // caller's work writes it (NaN there before would show).
+  if (row.prepare) {
+    std::fill(got_re.begin(), got_re.begin() + l.n, std::numeric_limits<double>::quiet_NaN());
+    std::fill(got_im.begin(), got_im.begin() + l.n, std::numeric_limits<double>::quiet_NaN());
+  } else {
+    std::copy(x_re.begin(), x_re.end(), got_re.begin());
+    std::copy(x_im.begin(), x_im.end(), got_im.begin());
+  }
+  const int keep_doubles = keep_room(row.keep, rows);
+  const int spare_doubles = spare_room(row.spare, l.n, l.m);
+  std::vector<double> keep(static_cast<size_t>(keep_doubles + kGuard), kGuardValue);
+  std::vector<double> spare(static_cast<size_t>(spare_doubles + kGuard), kGuardValue);
+  StepCounter counter;
+  const int steps = steps_of(row.side, l.n);
+  Preparer preparer{&x_re, &x_im, got_re.data(), got_im.data(), &counter};
+
+  chirpz_options options;
+  options.rows = row.rows == Rows::all ? chirpz_options{}.rows : rows;
+  if (row.keep != Room::none) {
+    options.keep = keep.data();
+    options.keep_room = keep_doubles;
+  }
+  if (row.spare != Room::none) {
+    options.spare = spare.data();
+    options.spare_room = spare_doubles;
+  }
+  if (row.side != Steps::none) options.side = fft_side_chain{count_step, &counter, steps};
+  if (row.prepare) {
+    options.prepare = prepare_input;
+    options.prepare_state = &preparer;
+  }
+  ASSERT_EQ(chirpz_dft_with(got_re.data(), got_im.data(), got_wr.data(), got_wi.data(), l.n, l.m,
+                            pin.direction, options),
+            0);
+
+  ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), rows, nan_alike));
+  ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), rows, nan_alike));
+  // A step per chirp index, and those left over are the caller's; all of
+  // them taken before the caller's work runs.
+  EXPECT_EQ(counter.taken, std::min(steps, l.n));
+  if (row.prepare) {
+    EXPECT_EQ(preparer.runs, 1);
+    EXPECT_EQ(preparer.steps_seen, std::min(steps, l.n));
+  }
+  for (int g = 0; g < kGuard; ++g) {
+    EXPECT_EQ(keep[static_cast<size_t>(keep_doubles + g)], kGuardValue) << "past keep, " << g;
+    EXPECT_EQ(spare[static_cast<size_t>(spare_doubles + g)], kGuardValue) << "past spare, " << g;
+  }
+}
+
+class ChirpzOptionsPinTest : public testing::TestWithParam<PinRow> {};
+
+TEST_P(ChirpzOptionsPinTest, EveryOptionRowSameBitsAsStraightforwardKernel) {
+  const PinRow &pin = GetParam();
+  for (const OptionRow &row : kOptionRows) {
+    for (const Lengths &l : kOptionLengths) {
+      expect_option_row(pin, row, l);
       if (testing::Test::HasFatalFailure()) return;
-      EXPECT_EQ(counter.taken, steps) << "n = " << l.n;
     }
   }
 }
 
-// The one-part form with spare room for the first-pass rotations and a
-// caller's recurrence beside it, as the entries run it: room for all of
-// them (even lengths), for the first ones only (odd lengths: n + 1 doubles
-// of m/2), for a few, and for none.
-TEST_P(ChirpzPinTest, SpareRoomSameBitsAsStraightforwardKernel) {
-  const PinRow &row = GetParam();
-  for (const Lengths &l : kTwoPartLengths) {
-    for (int room : {l.m / 2, l.n + 1, l.m / 16, 3}) {
-      StepCounter counter;
-      const int steps = l.n / 2 + 1;
-      std::vector<double> spare(room);
-      expect_frozen_bits(row, l,
-                         [&](double *re, double *im, double *wr, double *wi, int n, int m, int d) {
-                           return chirpz_dft_beside(re, im, wr, wi, n, m, d,
-                                                    fft_side_chain{count_step, &counter, steps},
-                                                    spare.data(), room);
-                         });
-      if (testing::Test::HasFatalFailure()) return;
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Rows, ChirpzOptionsPinTest,
+                         testing::ValuesIn(reference::pin_rows("forward", "inverse")),
+                         reference::pin_row_name);
 
 INSTANTIATE_TEST_SUITE_P(Rows, ChirpzPinTest, testing::ValuesIn(reference::pin_rows("forward", "inverse")),
                          reference::pin_row_name);

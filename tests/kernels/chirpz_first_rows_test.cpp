@@ -1,8 +1,8 @@
-// chirpz_dft_first_rows: the outputs below `rows` are those of the whole
+// chirpz_dft_with's `rows`: the outputs below it are those of the whole
 // transform, bit for bit, for odd and even lengths, both directions, with
-// and without room for the first-pass rotations; the caller's recurrence
-// gets a step per output taken; the outputs from `rows` on are left
-// unfinished; refusals are the whole transform's.
+// and without room for the first-pass rotations and for the chirp; the
+// caller's recurrence gets a step per chirp index either way; the outputs
+// from `rows` on are left unfinished; refusals are the whole transform's.
 #include "kernels/chirpz_dft.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +26,12 @@ struct RowsRow {
   int m;     // a power of two at least 2n - 1
   int rows;  // before clamping
   bool room;  // room for every first-pass rotation (m/2 doubles), else for n + 1
+  bool keep;  // room to keep the chirp of the outputs taken
 };
 
 // One call's arrays: input from the seed, m doubles each.
 struct Arrays {
-  std::vector<double> re, im, work_re, work_im, spare;
+  std::vector<double> re, im, work_re, work_im, spare, keep;
 };
 
 Arrays arrays_for(const RowsRow &row, uint64_t seed) {
@@ -40,6 +41,7 @@ Arrays arrays_for(const RowsRow &row, uint64_t seed) {
   a.work_re.assign(static_cast<size_t>(row.m), 0.0);
   a.work_im.assign(static_cast<size_t>(row.m), 0.0);
   a.spare.assign(static_cast<size_t>(row.room ? row.m / 2 : row.n + 1), 0.0);
+  a.keep.assign(static_cast<size_t>(2 * row.n), 0.0);
   return a;
 }
 
@@ -52,22 +54,29 @@ TEST_P(ChirpzFirstRowsTest, OutputsBelowRowsAreTheWholeTransformsBits) {
     Arrays whole = arrays_for(row, 7);
     Arrays part = arrays_for(row, 7);
     StepCounter whole_steps, part_steps;
-    ASSERT_EQ(chirpz_dft_beside(whole.re.data(), whole.im.data(), whole.work_re.data(),
-                                whole.work_im.data(), row.n, row.m, direction,
-                                fft_side_chain{count_step, &whole_steps, row.n},
-                                whole.spare.data(), static_cast<int>(whole.spare.size())),
+    chirpz_options whole_options;
+    whole_options.spare = whole.spare.data();
+    whole_options.spare_room = static_cast<int>(whole.spare.size());
+    whole_options.side = fft_side_chain{count_step, &whole_steps, row.n};
+    chirpz_options part_options = whole_options;
+    part_options.spare = part.spare.data();
+    part_options.side = fft_side_chain{count_step, &part_steps, row.n};
+    part_options.rows = row.rows;
+    if (row.keep) {
+      part_options.keep = part.keep.data();
+      part_options.keep_room = 2 * (taken > 0 ? taken : 0);
+    }
+    ASSERT_EQ(chirpz_dft_with(whole.re.data(), whole.im.data(), whole.work_re.data(),
+                              whole.work_im.data(), row.n, row.m, direction, whole_options),
               0);
-    ASSERT_EQ(chirpz_dft_first_rows(part.re.data(), part.im.data(), part.work_re.data(),
-                                    part.work_im.data(), row.n, row.m, direction,
-                                    fft_side_chain{count_step, &part_steps, row.n},
-                                    part.spare.data(), static_cast<int>(part.spare.size()),
-                                    row.rows),
+    ASSERT_EQ(chirpz_dft_with(part.re.data(), part.im.data(), part.work_re.data(),
+                              part.work_im.data(), row.n, row.m, direction, part_options),
               0);
     for (int k = 0; k < taken; ++k) {
       ASSERT_EQ(bits(part.re[k]), bits(whole.re[k])) << row.name << " dir " << direction << " k " << k;
       ASSERT_EQ(bits(part.im[k]), bits(whole.im[k])) << row.name << " dir " << direction << " k " << k;
     }
-    EXPECT_EQ(part_steps.taken, taken) << row.name;
+    EXPECT_EQ(part_steps.taken, row.n) << row.name;
     EXPECT_EQ(whole_steps.taken, row.n) << row.name;
     // The outputs past `rows` did not get their last product: they still
     // hold m times the finished value's magnitude or so, not the value.
@@ -80,18 +89,22 @@ TEST_P(ChirpzFirstRowsTest, OutputsBelowRowsAreTheWholeTransformsBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ChirpzFirstRowsTest,
-    testing::Values(RowsRow{"odd101_half", 101, 256, 51, false},
-                    RowsRow{"odd101_half_all_room", 101, 256, 51, true},
-                    RowsRow{"odd101_one", 101, 256, 1, false},
-                    RowsRow{"odd101_all_but_one", 101, 256, 100, false},
-                    RowsRow{"odd101_all", 101, 256, 101, false},
-                    RowsRow{"odd101_above_n", 101, 256, 500, false},
-                    RowsRow{"odd101_none", 101, 256, 0, false},
-                    RowsRow{"odd101_negative", 101, 256, -3, false},
-                    RowsRow{"odd1001_half", 1001, 2048, 501, false},
-                    RowsRow{"odd7_half", 7, 16, 4, false},
-                    RowsRow{"even500_half", 500, 1024, 251, true},
-                    RowsRow{"one_point", 1, 2, 1, false}),
+    testing::Values(RowsRow{"odd101_half", 101, 256, 51, false, false},
+                    RowsRow{"odd101_half_all_room", 101, 256, 51, true, false},
+                    RowsRow{"odd101_one", 101, 256, 1, false, false},
+                    RowsRow{"odd101_all_but_one", 101, 256, 100, false, false},
+                    RowsRow{"odd101_all", 101, 256, 101, false, false},
+                    RowsRow{"odd101_above_n", 101, 256, 500, false, false},
+                    RowsRow{"odd101_none", 101, 256, 0, false, false},
+                    RowsRow{"odd101_negative", 101, 256, -3, false, false},
+                    RowsRow{"odd1001_half", 1001, 2048, 501, false, false},
+                    RowsRow{"odd7_half", 7, 16, 4, false, false},
+                    RowsRow{"even500_half", 500, 1024, 251, true, false},
+                    RowsRow{"one_point", 1, 2, 1, false, false},
+                    RowsRow{"odd101_half_keep", 101, 256, 51, false, true},
+                    RowsRow{"odd1001_half_keep", 1001, 2048, 501, false, true},
+                    RowsRow{"odd101_one_keep", 101, 256, 1, false, true},
+                    RowsRow{"even500_half_keep", 500, 1024, 251, true, true}),
     [](const testing::TestParamInfo<RowsRow> &info) { return std::string(info.param.name); });
 
 // The lengths the whole transform refuses are refused alike, with its code,
@@ -104,11 +117,16 @@ TEST(ChirpzFirstRows, RefusesAsTheWholeTransform) {
     std::vector<double> re(8, 1.5), im(8, -2.5), wr(8, 3.5), wi(8, 4.5), spare(8, 5.5);
     const std::vector<double> before = re;
     std::vector<double> re2 = re, im2 = im, wr2 = wr, wi2 = wi, spare2 = spare;
-    const int whole = chirpz_dft_beside(re2.data(), im2.data(), wr2.data(), wi2.data(), c.n, c.m,
-                                        +1, fft_side_chain{nullptr, nullptr, 0}, spare2.data(), 8);
-    const int part = chirpz_dft_first_rows(re.data(), im.data(), wr.data(), wi.data(), c.n, c.m,
-                                           +1, fft_side_chain{nullptr, nullptr, 0},
-                                           spare.data(), 8, 1);
+    chirpz_options whole_options;
+    whole_options.spare = spare2.data();
+    whole_options.spare_room = 8;
+    chirpz_options part_options = whole_options;
+    part_options.spare = spare.data();
+    part_options.rows = 1;
+    const int whole = chirpz_dft_with(re2.data(), im2.data(), wr2.data(), wi2.data(), c.n, c.m,
+                                      +1, whole_options);
+    const int part = chirpz_dft_with(re.data(), im.data(), wr.data(), wi.data(), c.n, c.m, +1,
+                                     part_options);
     EXPECT_NE(whole, 0) << c.n << " " << c.m;
     EXPECT_EQ(part, whole) << c.n << " " << c.m;
     EXPECT_EQ(re, before);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,25 @@ TEST(Pow2Bound, AroundEveryPowerOfTwoUpTo2To30) {
       ASSERT_EQ(pow2_bound(static_cast<int>(n), &bound), 0) << n;
       EXPECT_EQ(bound, smallest_power_not_below(n)) << n;
     }
+  }
+}
+
+// plan_transform takes the bound from the integers up to
+// kIntegerBoundLimit and at every power of two: there it must be the one
+// pow2_bound forms, length by length.
+TEST(Pow2Bound, PlanTakesTheSameBoundWhereItSkipsTheLogarithm) {
+  std::vector<int64_t> lengths;
+  for (int64_t n = 2; n <= kIntegerBoundLimit; ++n) lengths.push_back(n);
+  for (int k = 1; k <= 30; ++k) lengths.push_back(int64_t{1} << k);
+  for (const int64_t n : lengths) {
+    int32_t formed = -1;
+    ASSERT_EQ(pow2_bound(static_cast<int>(n), &formed), 0) << n;
+    transform_plan plan{};
+    if (plan_transform(static_cast<int>(n), &plan) != kPlanOk) {
+      ASSERT_GT(n, int64_t{1} << 27) << "refused";  // powers of two past the block limit
+      continue;
+    }
+    ASSERT_EQ(plan.bound, formed) << n;
   }
 }
 
