@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -160,6 +161,18 @@ std::string quote_token(std::string_view token) {
 
 bool parse_number(std::string_view token, double *value) {
   return parse_token(token, value) == Parsed::kNumber;
+}
+
+bool parse_whole(std::string_view digits, std::size_t *value) {
+  if (digits.empty() || digits.size() > 18) return false;  // 18 digits stay below 2^63
+  uint64_t whole = 0;
+  for (const char c : digits) {
+    if (!is_digit(c)) return false;
+    whole = whole * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (whole > std::numeric_limits<std::size_t>::max()) return false;
+  *value = static_cast<std::size_t>(whole);
+  return true;
 }
 
 std::string_view delimiter_name(char delimiter) {
