@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "kelhost/large_buffer.h"
 #include "kelhost/parallel.h"
 #include "kelhost/read_parts.h"
 
@@ -291,7 +292,7 @@ bool read_part(std::string_view text, bool at_start, std::vector<LineRun> *line_
     line_start = p;
   }
 
-  values->reserve(values->size() + text.size() / 4 + 16);  // a value takes 2 bytes at the least
+  reserve_large(values, values->size() + text.size() / 4 + 16);  // a value takes 2 bytes at the least
   std::size_t on_line = 0;              // values on this line so far
   [[maybe_unused]] bool open_cell = false;   // a delimiter on this line with no value after it yet
   [[maybe_unused]] bool cell_value = false;  // the line's current cell holds a value
