@@ -9,9 +9,9 @@
 // Each read runs twice on its own copy of the bytes, in parts on threads and
 // on one thread, and must give the same answer: the same exit code, the same
 // sentence, the same values bit for bit. What read_signal.h promises of each
-// answer is checked too: success, or an input failure with one sentence that names
-// the input and quotes its bytes so that they print. A broken rule aborts
-// with a message, which libFuzzer reports as a crash.
+// answer is checked too: success, or an input failure with one sentence
+// that names the input and quotes its bytes so that they print. A broken
+// rule aborts with a message, which libFuzzer reports as a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +46,7 @@ bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
   return true;
 }
 
-// The promise every answer keeps: success, or a usage failure with one
+// The promise every answer keeps: success, or an input failure with one
 // sentence (one line, not empty) that names the input.
 void check_answer(kelhost::Failure failure, const std::string &error, std::string_view bytes) {
   if (failure == kelhost::Failure::kNone) return;

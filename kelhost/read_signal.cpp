@@ -20,7 +20,7 @@ Failure refuse(std::string *error, std::string sentence) {
 std::string at_line(const std::string &name, std::size_t line) { return name + ":" + std::to_string(line); }
 
 Failure read_text(const Options &options, const std::string &name, std::string &bytes, Table *table,
-              std::string *error, std::size_t part_bytes) {
+                  std::string *error, std::size_t part_bytes) {
   TableRules rules;
   rules.skip_header = options.skip_header;
   rules.delimiter = options.delimiter;
@@ -45,7 +45,7 @@ std::string name_list(const std::vector<std::string> &names) {
 // The place (from 1) of the column --column names; Failure::kInput when the
 // header names none such.
 Failure column_of(const Options &options, const std::string &name, const Table &table, std::size_t *column,
-              std::string *error) {
+                  std::string *error) {
   if (options.column_name.empty()) {
     *column = options.column;
     return Failure::kNone;
@@ -73,7 +73,7 @@ Failure column_of(const Options &options, const std::string &name, const Table &
 }  // namespace
 
 Failure read_signal(const Options &options, const std::string &name, std::string &bytes, Signal *signal,
-                std::string *error, std::size_t part_bytes) {
+                    std::string *error, std::size_t part_bytes) {
   InputKind kind = options.input;
   const bool column_given = options.column != 0 || !options.column_name.empty();
   if (kind == InputKind::kAuto || kind == InputKind::kAudio) {
@@ -142,7 +142,8 @@ Failure read_signal(const Options &options, const std::string &name, std::string
 }
 
 Failure read_spectrum(const Options &options, const std::string &name, std::string &bytes,
-                  std::vector<double> *values, std::size_t *length, std::string *error, std::size_t part_bytes) {
+                      std::vector<double> *values, std::size_t *length, std::string *error,
+                      std::size_t part_bytes) {
   Table table;
   if (const Failure failure = read_text(options, name, bytes, &table, error, part_bytes); failure != Failure::kNone)
     return failure;
