@@ -9,9 +9,9 @@
 // Each read runs twice on its own copy of the bytes, in parts on threads and
 // on one thread, and must give the same answer: the same exit code, the same
 // sentence, the same values bit for bit. What read_signal.h promises of each
-// answer is checked too: kExitOk, or kExitUsage with one sentence that names
-// the input and quotes its bytes so that they print. A broken rule aborts
-// with a message, which libFuzzer reports as a crash.
+// answer is checked too: success, or an input failure with one sentence
+// that names the input and quotes its bytes so that they print. A broken
+// rule aborts with a message, which libFuzzer reports as a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelhost/exit_codes.h"
 #include "kelhost/options.h"
 #include "kelhost/read_signal.h"
 #include "fuzz/part_bytes.h"
@@ -45,11 +46,12 @@ bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
   return true;
 }
 
-// The promise every answer keeps: success, or a usage failure with one
+// The promise every answer keeps: success, or an input failure with one
 // sentence (one line, not empty) that names the input.
-void check_answer(int code, const std::string &error, std::string_view bytes) {
-  if (code == kelhost::kExitOk) return;
-  if (code != kelhost::kExitUsage) broken("exit code " + std::to_string(code), bytes);
+void check_answer(kelhost::Failure failure, const std::string &error, std::string_view bytes) {
+  if (failure == kelhost::Failure::kNone) return;
+  if (failure != kelhost::Failure::kInput)
+    broken("exit code " + std::to_string(kelhost::exit_code(failure)) + " for an input", bytes);
   if (error.empty()) broken("a failure without a sentence", bytes);
   if (error.find('\n') != std::string::npos) broken("a sentence of several lines: " + error, bytes);
   if (error.find(kName) == std::string::npos) broken("a sentence that does not name the input: " + error, bytes);
@@ -101,13 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string bytes_parts(input), bytes_one(input);
     kelhost::Signal parts, one;
     std::string error_parts, error_one;
-    const int code_parts = kelhost::read_signal(options, name, bytes_parts, &parts, &error_parts, part_bytes);
-    const int code_one = kelhost::read_signal(options, name, bytes_one, &one, &error_one,
-                                              std::numeric_limits<std::size_t>::max());
+    const kelhost::Failure code_parts =
+        kelhost::read_signal(options, name, bytes_parts, &parts, &error_parts, part_bytes);
+    const kelhost::Failure code_one = kelhost::read_signal(options, name, bytes_one, &one, &error_one,
+                                                           std::numeric_limits<std::size_t>::max());
     check_answer(code_one, error_one, input);
     if (code_parts != code_one || error_parts != error_one)
       broken("read in parts: \"" + error_parts + "\"; on one thread: \"" + error_one + "\"", input);
-    if (code_one != kelhost::kExitOk) return 0;
+    if (code_one != kelhost::Failure::kNone) return 0;
     if (!same_bits(parts.values, one.values)) broken("the values read in parts differ", input);
     if (bits(parts.file_rate) != bits(one.file_rate) || parts.channel != one.channel)
       broken("the rate or channel read in parts differ", input);
@@ -116,14 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<double> parts, one;
     std::size_t length_parts = 0, length_one = 0;
     std::string error_parts, error_one;
-    const int code_parts =
+    const kelhost::Failure code_parts =
         kelhost::read_spectrum(options, name, bytes_parts, &parts, &length_parts, &error_parts, part_bytes);
-    const int code_one = kelhost::read_spectrum(options, name, bytes_one, &one, &length_one, &error_one,
-                                                std::numeric_limits<std::size_t>::max());
+    const kelhost::Failure code_one =
+        kelhost::read_spectrum(options, name, bytes_one, &one, &length_one, &error_one,
+                               std::numeric_limits<std::size_t>::max());
     check_answer(code_one, error_one, input);
     if (code_parts != code_one || error_parts != error_one)
       broken("read in parts: \"" + error_parts + "\"; on one thread: \"" + error_one + "\"", input);
-    if (code_one != kelhost::kExitOk) return 0;
+    if (code_one != kelhost::Failure::kNone) return 0;
     if (!same_bits(parts, one)) broken("the values read in parts differ", input);
     if (length_parts != length_one) broken("the length read in parts differs", input);
     if (one.size() % 2 != 0) broken("a spectrum of an odd count of values", input);

@@ -353,7 +353,7 @@ void check_made_table(std::string_view input) {
       std::string bytes = text;
       kelhost::Signal signal;
       std::string error;
-      if (kelhost::read_signal(options, "made", bytes, &signal, &error, part_bytes) != kelhost::kExitOk)
+      if (kelhost::read_signal(options, "made", bytes, &signal, &error, part_bytes) != kelhost::Failure::kNone)
         broken("column " + std::to_string(c + 1) + " is not read: " + error, text);
       if (signal.values.size() != want.size()) broken("column " + std::to_string(c + 1) + " reads a different count", text);
       for (std::size_t r = 0; r < rows; ++r)

@@ -47,17 +47,11 @@ struct Options {
   std::size_t length = 0;    // the signal's length n; 0: from the input's "# n = N"
 };
 
-// Exit codes, as --help states them.
-enum ExitCode {
-  kExitOk = 0,
-  kExitUsage = 1,   // bad command line, unreadable or bad input, output not written
-  kExitModule = 2,  // the module cannot be found or loaded, or lacks the function
-  kExitStatus = 3,  // the module's function failed
-  kExitResult = 4,  // the module returned status 0 with a result that is not the answer
-};
-
-// Reads argv. False with *error set (one sentence, no program name, then a
-// line that says where help is) when the command line cannot be used.
+// Reads argv. False with *error set (one sentence, no program name, made
+// printable, then a line that says where help is) when the command line
+// cannot be used. Each option's text is checked as CLI11 reads it, by the
+// option's own validator: a choice among names, a whole number from 1 on,
+// a positive sample rate, a picture's name.
 [[nodiscard]] bool parse_options(int argc, const char *const *argv, Options *options,
                                  std::string *error);
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "kelhost/large_buffer.h"
 #include "kelhost/parallel.h"
 
 namespace kelhost {
@@ -70,6 +71,7 @@ void print_plain(std::size_t columns, std::span<const double> values, char separ
         values.subspan(range.first * columns, (range.end - range.first) * columns);
     std::string &text = parts == 1 ? *out : texts[part];
     const std::size_t start = text.size();
+    reserve_large(&text, start + mine.size() * (kMaxChars + 1) + (range.end - range.first) * tail.size());
     text.resize(start + mine.size() * (kMaxChars + 1) + (range.end - range.first) * tail.size());
     char *at = text.data() + start;
     for (std::size_t i = 0; i < mine.size(); ++i) {
@@ -86,7 +88,7 @@ void print_plain(std::size_t columns, std::span<const double> values, char separ
   if (parts == 1) return;
   std::size_t total = out->size();
   for (const std::string &text : texts) total += text.size();
-  out->reserve(total);
+  reserve_large(out, total);
   for (const std::string &text : texts) out->append(text);
 }
 
@@ -107,6 +109,7 @@ void print_text(std::span<const std::string_view> names, std::span<const double>
     const std::size_t first = range.first * columns;
     const std::size_t end = range.end * columns;
     formatted[part] = std::make_unique_for_overwrite<char[]>((end - first) * kMaxChars);
+    advise_large(formatted[part].get(), (end - first) * kMaxChars);
     char *at = formatted[part].get();
     std::vector<std::size_t> &widths = part_widths[part];
     for (std::size_t i = first; i < end; ++i) {
@@ -127,6 +130,7 @@ void print_text(std::span<const std::string_view> names, std::span<const double>
   for (std::size_t c = 0; c < columns; ++c) line_length += 2 + widths[c];
 
   const std::size_t start = out->size();
+  reserve_large(out, start + (rows + 1) * line_length + note.size());
   out->resize(start + (rows + 1) * line_length + note.size());
   char *const lines = out->data() + start;
   char *const body = lines + line_length + note.size();  // the rows, after the header and the note

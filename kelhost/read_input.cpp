@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kelhost/large_buffer.h"
+
 namespace kelhost {
 
 namespace {
@@ -18,10 +20,14 @@ bool read_all(int fd, std::string *text, std::string *error, const std::string &
   std::size_t size = 1 << 16;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
     size = static_cast<std::size_t>(st.st_size) + 1;
+  reserve_large(text, size);
   text->resize(size);
   std::size_t used = 0;
   for (;;) {
-    if (used == text->size()) text->resize(2 * text->size());
+    if (used == text->size()) {
+      reserve_large(text, 2 * text->size());
+      text->resize(2 * text->size());
+    }
     const ssize_t got = ::read(fd, text->data() + used, text->size() - used);
     if (got == 0) break;
     if (got < 0) {

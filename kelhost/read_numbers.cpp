@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <system_error>
 
+#include "kelhost/large_buffer.h"
 #include "kelhost/parallel.h"
 #include "kelhost/read_parts.h"
 
@@ -162,6 +164,18 @@ bool parse_number(std::string_view token, double *value) {
   return parse_token(token, value) == Parsed::kNumber;
 }
 
+bool parse_whole(std::string_view digits, std::size_t *value) {
+  if (digits.empty() || digits.size() > 18) return false;  // 18 digits stay below 2^63
+  uint64_t whole = 0;
+  for (const char c : digits) {
+    if (!is_digit(c)) return false;
+    whole = whole * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (whole > std::numeric_limits<std::size_t>::max()) return false;
+  *value = static_cast<std::size_t>(whole);
+  return true;
+}
+
 std::string_view delimiter_name(char delimiter) {
   switch (delimiter) {
     case ',':
@@ -278,7 +292,7 @@ bool read_part(std::string_view text, bool at_start, std::vector<LineRun> *line_
     line_start = p;
   }
 
-  values->reserve(values->size() + text.size() / 4 + 16);  // a value takes 2 bytes at the least
+  reserve_large(values, values->size() + text.size() / 4 + 16);  // a value takes 2 bytes at the least
   std::size_t on_line = 0;              // values on this line so far
   [[maybe_unused]] bool open_cell = false;   // a delimiter on this line with no value after it yet
   [[maybe_unused]] bool cell_value = false;  // the line's current cell holds a value

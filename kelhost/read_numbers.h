@@ -36,6 +36,12 @@ struct ReadError {
 // double).
 [[nodiscard]] bool parse_number(std::string_view token, double *value);
 
+// Parses a whole number written in decimal digits only (no sign, no
+// blanks, no other base: "010" is ten) into *value. False otherwise, and
+// when it holds more than 18 digits or is beyond std::size_t, as it can be
+// on a 32-bit target.
+[[nodiscard]] bool parse_whole(std::string_view digits, std::size_t *value);
+
 // Consecutive lines of the text that hold the same count of values (lines
 // without values between them do not count): the first one's number (from
 // 1), the count a line, and how many lines.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelhost/large_buffer.h"
 #include "kelhost/parallel.h"
 #include "kelhost/read_numbers.h"
 
@@ -63,7 +64,7 @@ bool read_in_parts(std::string_view text, const std::vector<std::size_t> &cuts, 
 
   std::size_t total = values->size();
   for (const std::vector<double> &v : part_values) total += v.size();
-  values->reserve(total);
+  reserve_large(values, total);
   std::size_t lines_before = 0;  // new lines before the part
   for (std::size_t p = 0; p < parts; ++p) {
     if (line_runs != nullptr) {

@@ -12,15 +12,15 @@ namespace kelhost {
 
 namespace {
 
-int refuse(std::string *error, std::string sentence) {
+Failure refuse(std::string *error, std::string sentence) {
   *error = std::move(sentence);
-  return kExitUsage;
+  return Failure::kInput;
 }
 
 std::string at_line(const std::string &name, std::size_t line) { return name + ":" + std::to_string(line); }
 
-int read_text(const Options &options, const std::string &name, std::string &bytes, Table *table,
-              std::string *error, std::size_t part_bytes) {
+Failure read_text(const Options &options, const std::string &name, std::string &bytes, Table *table,
+                  std::string *error, std::size_t part_bytes) {
   TableRules rules;
   rules.skip_header = options.skip_header;
   rules.delimiter = options.delimiter;
@@ -30,7 +30,7 @@ int read_text(const Options &options, const std::string &name, std::string &byte
     return refuse(error, at_line(name, where.line) + ":" + std::to_string(where.column) + ": " + where.message);
   }
   bytes = std::string();  // the numbers are all that is needed from here on
-  return kExitOk;
+  return Failure::kNone;
 }
 
 // The names of the header, for a message: "time", "value" ("" shown as
@@ -42,13 +42,13 @@ std::string name_list(const std::vector<std::string> &names) {
   return list;
 }
 
-// The place (from 1) of the column --column names; kExitUsage when the
+// The place (from 1) of the column --column names; Failure::kInput when the
 // header names none such.
-int column_of(const Options &options, const std::string &name, const Table &table, std::size_t *column,
-              std::string *error) {
+Failure column_of(const Options &options, const std::string &name, const Table &table, std::size_t *column,
+                  std::string *error) {
   if (options.column_name.empty()) {
     *column = options.column;
-    return kExitOk;
+    return Failure::kNone;
   }
   if (table.names.empty()) {
     return refuse(error, "--column " + options.column_name + " picks a column by its name, but " + name +
@@ -63,7 +63,7 @@ int column_of(const Options &options, const std::string &name, const Table &tabl
   for (std::size_t c = 0; c < table.names.size(); ++c) {
     if (table.names[c] == options.column_name) {
       *column = c + 1;
-      return kExitOk;
+      return Failure::kNone;
     }
   }
   return refuse(error, "--column " + options.column_name + ": the header of " + name +
@@ -72,8 +72,8 @@ int column_of(const Options &options, const std::string &name, const Table &tabl
 
 }  // namespace
 
-int read_signal(const Options &options, const std::string &name, std::string &bytes, Signal *signal,
-                std::string *error, std::size_t part_bytes) {
+Failure read_signal(const Options &options, const std::string &name, std::string &bytes, Signal *signal,
+                    std::string *error, std::size_t part_bytes) {
   InputKind kind = options.input;
   const bool column_given = options.column != 0 || !options.column_name.empty();
   if (kind == InputKind::kAuto || kind == InputKind::kAudio) {
@@ -89,7 +89,7 @@ int read_signal(const Options &options, const std::string &name, std::string &by
         signal->file_rate = audio.rate;
         signal->warning = std::move(audio.warning);
         signal->channel = options.channel != 0 ? options.channel : 1;
-        return kExitOk;
+        return Failure::kNone;
       case AudioRead::kFailed:
         return refuse(error, name + " " + *error);
       case AudioRead::kNotAudio:
@@ -109,20 +109,22 @@ int read_signal(const Options &options, const std::string &name, std::string &by
                                                   : RawKind::kS16;
     std::string why;
     if (!read_raw(bytes, raw, &signal->values, &why)) return refuse(error, name + " " + why);
-    return kExitOk;
+    return Failure::kNone;
   }
 
   Table table;
-  if (const int code = read_text(options, name, bytes, &table, error, part_bytes); code != kExitOk) return code;
+  if (const Failure failure = read_text(options, name, bytes, &table, error, part_bytes); failure != Failure::kNone)
+    return failure;
   if (column_given) {
     std::size_t column = 0;
-    if (const int code = column_of(options, name, table, &column, error); code != kExitOk) return code;
+    if (const Failure failure = column_of(options, name, table, &column, error); failure != Failure::kNone)
+      return failure;
     std::size_t line = 0;
     if (!table_column(table, column, &signal->values, &line)) {
       return refuse(error, at_line(name, line) + ": this line has no column " + std::to_string(column) +
                                (options.column_name.empty() ? "" : " (" + options.column_name + ")"));
     }
-    return kExitOk;
+    return Failure::kNone;
   }
   // One value a line, or all values on one line: a vector. Anything else is
   // a table whose columns would be merged into one signal.
@@ -136,13 +138,15 @@ int read_signal(const Options &options, const std::string &name, std::string &by
     }
   }
   signal->values = std::move(table.values);
-  return kExitOk;
+  return Failure::kNone;
 }
 
-int read_spectrum(const Options &options, const std::string &name, std::string &bytes,
-                  std::vector<double> *values, std::size_t *length, std::string *error, std::size_t part_bytes) {
+Failure read_spectrum(const Options &options, const std::string &name, std::string &bytes,
+                      std::vector<double> *values, std::size_t *length, std::string *error,
+                      std::size_t part_bytes) {
   Table table;
-  if (const int code = read_text(options, name, bytes, &table, error, part_bytes); code != kExitOk) return code;
+  if (const Failure failure = read_text(options, name, bytes, &table, error, part_bytes); failure != Failure::kNone)
+    return failure;
 
   // Columns found by their header names (fft's csv output, and its output
   // with --rate, --scale or --db) when the header names as many columns as
@@ -213,7 +217,7 @@ int read_spectrum(const Options &options, const std::string &name, std::string &
     values->push_back(table.values[row * width + re - 1]);
     values->push_back(table.values[row * width + im - 1]);
   }
-  return kExitOk;
+  return Failure::kNone;
 }
 
 }  // namespace kelhost

@@ -76,13 +76,8 @@ std::optional<std::size_t> length_note(std::string_view line) {
   if (line.empty() || line[0] != 'n') return std::nullopt;
   line = trim(line.substr(1));
   if (line.empty() || line[0] != '=') return std::nullopt;
-  line = trim(line.substr(1));
-  if (line.empty() || line.size() > 18) return std::nullopt;
   std::size_t n = 0;
-  for (const char c : line) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
-  }
+  if (!parse_whole(trim(line.substr(1)), &n)) return std::nullopt;
   return n;
 }
 

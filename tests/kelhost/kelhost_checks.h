@@ -14,15 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "kelhost/exit_codes.h"
 #include "refhost/refhost.h"
 #include "tests/kelhost/pattern_match.h"
 #include "tests/kelhost/run_kelhost.h"
 
 namespace kelhosttest {
 
+// The largest exit status kelhost gives; anything above it (a sanitizer's
+// own, 128 + a signal) is not kelhost's answer.
+constexpr int largest_exit_code() {
+  int largest = 0;
+  for (const kelhost::ExitRow &row : kelhost::kExitTable) largest = row.code > largest ? row.code : largest;
+  return largest;
+}
+
 // Whatever kelhost does, a sanitizer report or a signal is a fault.
 inline void expect_clean(const Outcome &run) {
-  EXPECT_LT(run.exit_code, 5) << run.err;
+  EXPECT_LE(run.exit_code, largest_exit_code()) << run.err;
   EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
 }

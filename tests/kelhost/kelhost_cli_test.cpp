@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"KernelFailureWithItsMessage", {"--module", KELHOST_FAILING_MODULE, "fft"}, "1 2 3\n", 3,
                     "^kelhost: the module reported: the transform kernel failed\n"
                     "kelhost: a transform kernel of FFT failed \\(status 101\\)\n$"},
-        FailureCase{"ModuleBreakingTheRules", {"--module", KELHOST_FAILING_MODULE, "ifft"}, "1 0\n2 0\n", 3,
+        FailureCase{"ModuleBreakingTheRules", {"--module", KELHOST_FAILING_MODULE, "ifft"}, "1 0\n2 0\n", 4,
                     "^kelhost: the module misbehaved: scratch block not released: .*\n"
                     "kelhost: IFFT returned status 0, but its result cannot be trusted\n$"},
         // Modules that cannot be used.
@@ -371,13 +371,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownOption", {"fft", "--inverse"}, {}, 1,
                     "^kelhost: .*not expected: --inverse" + kTryFftHelp},
         FailureCase{"BadFormat", {"fft", "--format", "json"}, {}, 1,
-                    "^kelhost: --format takes text, csv or hex, not \"json\"" + kTryFftHelp},
+                    "^kelhost: --format: takes text, csv or hex, not \"json\"" + kTryFftHelp},
         FailureCase{"BadFormatBeforeTheCommand", {"--format", "json", "ifft"}, {}, 1,
-                    "^kelhost: --format takes text, csv or hex, not \"json\"\nTry \"kelhost ifft --help\".\n$"},
+                    "^kelhost: --format: takes text, csv or hex, not \"json\"\nTry \"kelhost ifft --help\".\n$"},
         FailureCase{"FormatWithoutValue", {"fft", "--format"}, {}, 1, "^kelhost: --format: .*missing" + kTryFftHelp},
         FailureCase{"RateNotPositive", {"fft", "--rate", "-8000"}, {}, 1,
-                    "^kelhost: --rate takes the sample rate in Hz, a positive number, not \"-8000\"" + kTryFftHelp},
-        FailureCase{"RateNotANumber", {"fft", "--rate", "fast"}, {}, 1, "^kelhost: --rate takes the sample rate"},
+                    "^kelhost: --rate: takes the sample rate in Hz, a positive number, not \"-8000\"" + kTryFftHelp},
+        FailureCase{"RateNotANumber", {"fft", "--rate", "fast"}, {}, 1, "^kelhost: --rate: takes the sample rate"},
         FailureCase{"RateForIfft", {"ifft", "--rate", "100"}, {}, 1, "^kelhost: .*not expected: --rate"},
         FailureCase{"RowForIfft", {"ifft", "--row"}, {}, 1, "^kelhost: .*not expected: --row"},
         FailureCase{"FileForInfo", {"info", "data.txt"}, {}, 1, "^kelhost: .*not expected: data.txt"},

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TwoTabsAreAnEmptyCell", {"fft"}, "1\t\t2\n",
                     "^kelhost: <stdin>:1:3: a value is missing: an empty cell in a tab-separated line\n$"},
         RefusalCase{"UnknownDelimiter", {"fft", "--delimiter", "|"}, "1\n2\n",
-                    "^kelhost: --delimiter takes ,, ;, tab, space or whitespace, not \"\\|\""},
+                    "^kelhost: --delimiter: takes ,, ;, tab, space or whitespace, not \"\\|\""},
         RefusalCase{"DelimiterOnRawInput", {"fft", "--input", "f64", "--delimiter", ","}, "12345678",
                     "^kelhost: --delimiter applies to text input only"},
         RefusalCase{"IfftRowsOfTwoLengths", {"ifft"}, "re,im,n\n1,0,4\n2,0,5\n",

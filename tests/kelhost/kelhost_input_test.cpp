@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ColumnMissingOnALine", {"fft", "--column", "3"}, "1 2 3\n4 5\n",
                     "^kelhost: <stdin>:2: this line has no column 3\n$"},
         RefusalCase{"ColumnZero", {"fft", "--column", "0"}, "1\n",
-                    "^kelhost: --column takes a whole number from 1 on, not \"0\"\nTry \"kelhost fft --help\".\n$"},
+                    "^kelhost: --column: takes a whole number from 1 on, not \"0\"\nTry \"kelhost fft --help\".\n$"},
         RefusalCase{"OneValue", {"fft"}, "7\n", "^kelhost: <stdin>: FFT needs at least 2 values; the input holds 1\n$"},
         RefusalCase{"RawNotWholeValues", {"fft", "--input", "f64"}, std::string(12, '\0'),
                     "^kelhost: <stdin> holds 12 bytes, not a whole number of 8-byte values\n$"},
@@ -243,13 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "^kelhost: (<stdin> is no audio file that libsndfile reads|this kelhost was built without "
                     "libsndfile and reads no audio)\n$"},
         RefusalCase{"PlotOfAnotherKind", {"fft", "--plot", "out.jpg"}, "1\n2\n",
-                    "^kelhost: --plot takes a file name that ends in .png or .svg, not \"out.jpg\""},
+                    "^kelhost: --plot: takes a file name that ends in .png or .svg, not \"out.jpg\""},
         RefusalCase{"BadWindow", {"fft", "--window", "kaiser"}, "1\n2\n",
-                    "^kelhost: --window takes rect, hann, hamming or blackman, not \"kaiser\""},
+                    "^kelhost: --window: takes rect, hann, hamming or blackman, not \"kaiser\""},
         RefusalCase{"BadScale", {"fft", "--scale", "log"}, "1\n2\n",
-                    "^kelhost: --scale takes raw, amplitude or power, not \"log\""},
+                    "^kelhost: --scale: takes raw, amplitude or power, not \"log\""},
         RefusalCase{"LengthNotANumber", {"ifft", "--length", "five"}, "1 0\n",
-                    "^kelhost: --length takes a whole number from 1 on, not \"five\""}),
+                    "^kelhost: --length: takes a whole number from 1 on, not \"five\""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

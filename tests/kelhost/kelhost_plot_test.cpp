@@ -175,7 +175,7 @@ TEST_P(KelhostHostileName, InAMessageIsWrittenOut) {
   expect_one_printable_line(run.err);
   const Outcome plot = kelhost({"fft", "--plot", c.stem + ".jpg"}, kSignal);
   EXPECT_EQ(plot.exit_code, 1);
-  EXPECT_EQ(plot.err.rfind("kelhost: --plot takes a file name that ends in .png or .svg, not \"", 0), 0u);
+  EXPECT_EQ(plot.err.rfind("kelhost: --plot: takes a file name that ends in .png or .svg, not \"", 0), 0u);
   expect_one_printable_line(plot.err.substr(0, plot.err.find('\n') + 1));
 }
 
@@ -189,7 +189,7 @@ TEST_F(KelhostPlot, MessagesWriteControlCharactersOutAsEscapes) {
   const Outcome plot = kelhost({"fft", "--plot", "x\x1B[2J\r.jpg"}, kSignal);
   EXPECT_EQ(plot.exit_code, 1);
   EXPECT_EQ(plot.err.substr(0, plot.err.find('\n') + 1),
-            "kelhost: --plot takes a file name that ends in .png or .svg, not \"x\\e[2J\\r.jpg\"\n");
+            "kelhost: --plot: takes a file name that ends in .png or .svg, not \"x\\e[2J\\r.jpg\"\n");
 }
 
 // The issue's three reproductions, as typed into a shell.

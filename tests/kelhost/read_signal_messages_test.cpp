@@ -43,7 +43,7 @@ TEST_P(ReadSignalMessages, QuoteTheFileBytesSoTheyPrint) {
   std::string bytes = row.bytes;
   kelhost::Signal signal;
   std::string error;
-  ASSERT_EQ(kelhost::read_signal(options, "in.txt", bytes, &signal, &error), kelhost::kExitUsage);
+  ASSERT_EQ(kelhost::read_signal(options, "in.txt", bytes, &signal, &error), kelhost::Failure::kInput);
   EXPECT_NE(error.find("in.txt"), std::string::npos) << error;
   EXPECT_NE(error.find(row.shown), std::string::npos) << error;
   for (const char c : error) {
