@@ -1,0 +1,133 @@
+// The Python package's storage for the host core. See storage.h.
+#include "python/src/storage.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace kelipy {
+
+namespace {
+
+// The address of a result of no values: non-null means "there is one".
+double g_no_values = 0.0;
+
+// The pool books its blocks in vectors: a bad_alloc there must not escape
+// into the module's frames. A block the pool cannot take is null; one it
+// cannot book on its return stays lent and is freed with the pool.
+void *take(hostcore::BlockPool &pool, std::size_t bytes) noexcept {
+  try {
+    return hostcore::pool_take(pool, bytes);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void give(hostcore::BlockPool &pool, void *block) noexcept {
+  try {
+    hostcore::pool_give(pool, block);
+  } catch (...) {
+  }
+}
+
+std::string address_text(const void *block) {
+  char text[2 + 2 * sizeof(void *) + 1];
+  std::snprintf(text, sizeof text, "%p", block);
+  return text;
+}
+
+// A result block that numpy frees with std::free once the array goes. A
+// large one starts on a huge-page boundary and is advised for huge pages:
+// the module writes every value once, and 4 KiB pages would cost a fault
+// each (about 2000 for FFT of 10^6 values).
+double *new_result_block(std::size_t bytes) noexcept {
+  void *block = nullptr;
+  const std::size_t alignment = bytes >= hostcore::kHugeFrom ? hostcore::kHugeFrom : 64;
+  if (posix_memalign(&block, alignment, bytes == 0 ? sizeof(double) : bytes) != 0) return nullptr;
+  hostcore::advise_huge_pages(block, bytes);
+  return static_cast<double *>(block);
+}
+
+}  // namespace
+
+PythonStorage::~PythonStorage() {
+  end_call();
+  drop_result();
+  hostcore::pool_release(pool_);
+}
+
+void PythonStorage::begin_call(const double *values, int32_t rows, int32_t cols) noexcept {
+  drop_result();
+  message_count_ = 0;
+  given_back_count_ = 0;
+  argument_ = hostcore::Argument{rows, cols, -1, values};
+}
+
+void PythonStorage::end_call() noexcept {
+  for (int i = 0; i < scratch_count_; ++i) give(pool_, scratch_[i]);
+  scratch_count_ = 0;
+  argument_ = hostcore::Argument{};
+}
+
+double *PythonStorage::take_result() noexcept {
+  double *block = result_ == &g_no_values ? nullptr : result_;
+  result_ = nullptr;
+  result_rows_ = result_cols_ = 0;
+  return block;
+}
+
+void PythonStorage::drop_result() noexcept {
+  if (result_ != &g_no_values) std::free(result_);
+  result_ = nullptr;
+  result_rows_ = result_cols_ = 0;
+}
+
+hostcore::Argument PythonStorage::argument(int) noexcept { return argument_; }
+
+double *PythonStorage::create_result(int32_t rows, int32_t cols) noexcept {
+  drop_result();
+  const auto count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  if (count == 0) {
+    result_ = &g_no_values;
+  } else {
+    result_ = new_result_block(count * sizeof(double));
+    if (result_ == nullptr) return nullptr;
+  }
+  result_rows_ = rows;
+  result_cols_ = cols;
+  return result_;
+}
+
+double *PythonStorage::result_data() noexcept { return result_; }
+
+void *PythonStorage::allocate_scratch(int64_t bytes) noexcept {
+  if (scratch_count_ == kMaxScratch) return nullptr;
+  void *block = take(pool_, static_cast<std::size_t>(bytes));
+  if (block != nullptr) scratch_[scratch_count_++] = block;
+  return block;
+}
+
+bool PythonStorage::release_scratch(void *block, std::string *why) noexcept {
+  for (int i = 0; i < scratch_count_; ++i) {
+    if (scratch_[i] != block) continue;
+    give(pool_, block);
+    scratch_[i] = scratch_[--scratch_count_];
+    if (given_back_count_ < kMaxScratch) given_back_[given_back_count_++] = block;
+    return true;
+  }
+  bool twice = false;
+  for (int i = 0; i < given_back_count_; ++i) twice = twice || given_back_[i] == block;
+  try {
+    *why = (twice ? "double free: the module freed block " : "unknown block: the module freed block ") +
+           address_text(block) + (twice ? " a second time" : ", which host_alloc had not handed out");
+  } catch (...) {
+  }
+  return false;
+}
+
+void PythonStorage::message(const hostcore::Message &m) noexcept {
+  if (message_count_ < kMaxMessages) messages_[message_count_++] = m;
+}
+
+}  // namespace kelipy
