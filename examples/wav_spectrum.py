@@ -8,6 +8,7 @@ applies a Hann window against leakage, and plots the magnitude in dB below
 the strongest frequency up to half the sample rate.
 """
 
+import os
 import sys
 import unicodedata
 
@@ -55,7 +56,7 @@ def main(argv):
     ax.set_ylim(max(db.min(), -120), 3)
     ax.set_xlabel("frequency (Hz)")
     ax.set_ylabel("magnitude (dB below the peak)")
-    ax.set_title(f"{plain_title(wav)}: {samples.shape[0]} samples at {rate} Hz, kelifft.FFT")
+    ax.set_title(f"{plain_title(os.path.basename(wav))}: {samples.shape[0]} samples at {rate} Hz, kelifft.FFT")
     ax.grid(True, linewidth=0.3)
     fig.tight_layout()
     fig.savefig(png)
