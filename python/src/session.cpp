@@ -19,20 +19,20 @@ namespace {
 // The file name of the module, looked for in the extension's own folder.
 constexpr const char *kModuleFile = "libkelifft.so";
 
-// The storage is declared first: it outlives the Core, which hands the
-// module's last calls to it.
 struct Session {
   PythonStorage storage;
   hostcore::Core core;
   bool open = false;
-  ~Session() { hostcore::core_close(core); }
 };
 
 // Everything a call reads or writes outside its own arrays lives here or is
 // reached from here (the host context, its records and use marks, the
 // storage's pool, the core's books): one lock guards it all.
 std::mutex g_lock;
-Session g_session;
+// Never destroyed: the module stays loaded until the process ends. Closed
+// among the static destructors at exit, the Core would reach the host core's
+// own lists of states after they were destroyed (AddressSanitizer caught it).
+Session &g_session = *new Session;
 
 // The folder this extension was loaded from, with its trailing slash.
 std::string own_folder() {

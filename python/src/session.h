@@ -1,6 +1,6 @@
 // The kelifft module inside a Python process: loaded on the first call of
 // FFT or IFFT from the package's own folder (libkelifft.so beside the
-// extension), served by the one host core, and unloaded when the process
+// extension), served by the one host core, and kept until the process
 // ends. One Core for both functions: the module keeps one host context per
 // loaded library.
 //

@@ -5,10 +5,21 @@ import os
 import warnings
 
 import numpy as np
+import pytest
 
 import kelifft
 
 PAGE = os.sysconf("SC_PAGE_SIZE")
+# Under AddressSanitizer freed memory waits in its quarantine, so resident
+# memory grows whatever the package does: the calls still run (and the
+# sanitizer watches them), the growth is checked by the default build.
+SANITIZED = os.environ.get("KELIFFT_SANITIZED") == "1"
+
+
+def check_growth(grown, limit):
+    if SANITIZED:
+        pytest.skip("resident memory is not measured under AddressSanitizer")
+    assert grown < limit, f"resident memory grew by {grown} bytes"
 
 
 def resident_bytes():
@@ -28,9 +39,8 @@ def test_no_growth_over_100000_calls(rng):
     calls(x, S, 2000)  # the module, the pool and numpy's caches settle
     before = resident_bytes()
     calls(x, S, 50000)  # 10^5 calls: half FFT, half IFFT
-    grown = resident_bytes() - before
     # A leak of one result (64 bytes) a call would be over 3 MB here.
-    assert grown < 1 << 20, f"resident memory grew by {grown} bytes"
+    check_growth(resident_bytes() - before, 1 << 20)
 
 
 def test_no_growth_over_refused_calls(rng):
@@ -49,8 +59,7 @@ def test_no_growth_over_refused_calls(rng):
                 kelifft.FFT(big)
         if before is None:
             before = resident_bytes()
-    grown = resident_bytes() - before
-    assert grown < 1 << 20, f"resident memory grew by {grown} bytes"
+    check_growth(resident_bytes() - before, 1 << 20)
 
 
 def test_large_results_are_given_back(rng):
@@ -59,4 +68,4 @@ def test_large_results_are_given_back(rng):
     before = resident_bytes()
     for _ in range(30):
         kelifft.FFT(x)  # 2 MiB a result: 60 MiB if none went back
-    assert resident_bytes() - before < 16 << 20
+    check_growth(resident_bytes() - before, 16 << 20)
