@@ -38,9 +38,12 @@ def test_no_growth_over_100000_calls(rng):
     S = kelifft.FFT(x)
     calls(x, S, 2000)  # the module, the pool and numpy's caches settle
     before = resident_bytes()
-    calls(x, S, 50000)  # 10^5 calls: half FFT, half IFFT
-    # A leak of one result (64 bytes) a call would be over 3 MB here.
-    check_growth(resident_bytes() - before, 1 << 20)
+    # 10^5 calls, half FFT, half IFFT, looked at every 10^4: a leak of one
+    # result or scratch block (64 bytes and more) a call passes 1 MiB within
+    # the first look, before a leak that slows each call can add up.
+    for _ in range(10):
+        calls(x, S, 5000)
+        check_growth(resident_bytes() - before, 1 << 20)
 
 
 def test_no_growth_over_refused_calls(rng):
