@@ -15,6 +15,7 @@
 #include "host/host_abi.h"
 #include "hostcore/length_limit.h"
 #include "hostcore/messages.h"
+#include "python/src/result_blocks.h"
 #include "python/src/session.h"
 
 namespace py = pybind11;
@@ -92,7 +93,8 @@ py::array adopt(Outcome &out, std::initializer_list<py::ssize_t> shape) {
   double *values = out.values;
   out.values = nullptr;
   if (values == nullptr) return Array(std::vector<py::ssize_t>(shape));
-  py::capsule owner(values, [](void *block) { std::free(block); });
+  py::capsule owner = out.pooled ? py::capsule(values, [](void *block) { give_result_block(block, true); })
+                                 : py::capsule(values, [](void *block) { give_result_block(block, false); });
   return Array(std::vector<py::ssize_t>(shape), values, owner);
 }
 

@@ -120,7 +120,7 @@ Outcome run_locked(const CallWords &words, const double *values, int32_t rows, i
   }
   out.rows = storage.result_rows();
   out.cols = storage.result_cols();
-  out.values = storage.take_result();
+  out.values = storage.take_result(&out.pooled);
   return out;
 }
 

@@ -26,7 +26,7 @@ struct CallWords {
 
 struct Outcome {
   enum Kind {
-    kDone,      // the module's result is in values (the caller's: std::free it)
+    kDone,      // the module's result is in values (the caller's: give_result_block)
     kRefused,   // the module returned status; text says it in the hosts' words
     kLoad,      // the module is missing or is not a kelifft module
     kMisbehaved // the module misbehaved towards its host
@@ -35,6 +35,7 @@ struct Outcome {
   int32_t status = 0;
   std::string text;
   double *values = nullptr;  // null for a result of no values
+  bool pooled = false;       // how values goes back
   int32_t rows = 0, cols = 0;
 };
 

@@ -1,6 +1,8 @@
 // The Python package's storage for the host core. See storage.h.
 #include "python/src/storage.h"
 
+#include "python/src/result_blocks.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -37,18 +39,6 @@ std::string address_text(const void *block) {
   return text;
 }
 
-// A result block that numpy frees with std::free once the array goes. A
-// large one starts on a huge-page boundary and is advised for huge pages:
-// the module writes every value once, and 4 KiB pages would cost a fault
-// each (about 2000 for FFT of 10^6 values).
-double *new_result_block(std::size_t bytes) noexcept {
-  void *block = nullptr;
-  const std::size_t alignment = bytes >= hostcore::kHugeFrom ? hostcore::kHugeFrom : 64;
-  if (posix_memalign(&block, alignment, bytes == 0 ? sizeof(double) : bytes) != 0) return nullptr;
-  hostcore::advise_huge_pages(block, bytes);
-  return static_cast<double *>(block);
-}
-
 }  // namespace
 
 PythonStorage::~PythonStorage() {
@@ -70,7 +60,8 @@ void PythonStorage::end_call() noexcept {
   argument_ = hostcore::Argument{};
 }
 
-double *PythonStorage::take_result() noexcept {
+double *PythonStorage::take_result(bool *pooled) noexcept {
+  *pooled = result_pooled_;
   double *block = result_ == &g_no_values ? nullptr : result_;
   result_ = nullptr;
   result_rows_ = result_cols_ = 0;
@@ -78,7 +69,7 @@ double *PythonStorage::take_result() noexcept {
 }
 
 void PythonStorage::drop_result() noexcept {
-  if (result_ != &g_no_values) std::free(result_);
+  if (result_ != nullptr && result_ != &g_no_values) give_result_block(result_, result_pooled_);
   result_ = nullptr;
   result_rows_ = result_cols_ = 0;
 }
@@ -91,7 +82,7 @@ double *PythonStorage::create_result(int32_t rows, int32_t cols) noexcept {
   if (count == 0) {
     result_ = &g_no_values;
   } else {
-    result_ = new_result_block(count * sizeof(double));
+    result_ = take_result_block(count * sizeof(double), &result_pooled_);
     if (result_ == nullptr) return nullptr;
   }
   result_rows_ = rows;

@@ -3,8 +3,8 @@
 //
 // numpy keeps a C-contiguous array row after row, as the module reads and
 // writes: the argument's values are handed to the module in place (no copy),
-// and the result is a block the module writes into, which then becomes the
-// storage of a new numpy array (no copy either). Nothing here touches a
+// and the result is a block the module writes into (result_blocks.h), which
+// then becomes the storage of a new numpy array (no copy either). Nothing here touches a
 // Python object, so a call runs without the interpreter's lock.
 //
 // Nothing here lets an exception escape: a refusal is a null block, which
@@ -39,9 +39,9 @@ class PythonStorage final : public hostcore::Storage {
   int32_t result_rows() const { return result_rows_; }
   int32_t result_cols() const { return result_cols_; }
   const double *result_values() const { return result_; }
-  // The result block, now the caller's (free it with std::free); null when
-  // the module created none.
-  [[nodiscard]] double *take_result() noexcept;
+  // The result block, now the caller's (give_result_block(block, *pooled));
+  // null when the module created none.
+  [[nodiscard]] double *take_result(bool *pooled) noexcept;
   void drop_result() noexcept;
 
   int message_count() const { return message_count_; }
@@ -59,6 +59,7 @@ class PythonStorage final : public hostcore::Storage {
   hostcore::BlockPool pool_;
   hostcore::Argument argument_;
   double *result_ = nullptr;
+  bool result_pooled_ = false;
   int32_t result_rows_ = 0, result_cols_ = 0;
   void *scratch_[kMaxScratch] = {};
   int scratch_count_ = 0;
