@@ -9,8 +9,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "host/host_abi.h"
 #include "hostcore/length_limit.h"

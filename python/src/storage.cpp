@@ -1,12 +1,11 @@
 // The Python package's storage for the host core. See storage.h.
 #include "python/src/storage.h"
 
-#include "python/src/result_blocks.h"
-
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "python/src/result_blocks.h"
 
 namespace kelipy {
 
