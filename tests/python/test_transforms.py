@@ -74,6 +74,13 @@ def test_row_order_and_sign():
     np.testing.assert_allclose(kelifft.IFFT([[5.0, 0.0]]), [5.0])
 
 
+def unaligned(x):
+    # Float64 values one byte off their alignment, as a buffer can hold them.
+    a = np.ndarray(x.shape, dtype=np.float64, buffer=bytearray(x.nbytes + 1), offset=1)
+    a[...] = x
+    return a
+
+
 # Every way of giving the same values: each must give the bits of the
 # contiguous float64 array.
 INPUTS = {
@@ -85,6 +92,7 @@ INPUTS = {
     "float32_exact": lambda x: x.astype(np.float32).astype(np.float64).astype(np.float32),
     "int32": lambda x: np.round(x * 1000).astype(np.int32),
     "read_only": lambda x: np.frombuffer(x.tobytes(), dtype=np.float64),
+    "unaligned": unaligned,
 }
 
 
@@ -99,7 +107,7 @@ def test_other_inputs_give_the_bits_of_float64(make, rng):
 def test_spectrum_views_give_the_bits_of_float64(rng):
     S = kelifft.FFT(rng.standard_normal(64))
     want = kelifft.IFFT(S, 64)
-    for given in (np.asfortranarray(S), np.hstack([S, S])[:, :2], S.tolist()):
+    for given in (np.asfortranarray(S), np.hstack([S, S])[:, :2], S.tolist(), unaligned(S)):
         assert np.array_equal(kelifft.IFFT(given, 64), want)
 
 
