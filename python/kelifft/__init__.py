@@ -63,7 +63,10 @@ def _as_float64(x, name):
     if not _np.can_cast(a.dtype, _np.float64, "safe"):
         raise TypeError(f"{name} needs real values that convert to float64 without loss, "
                         f"not values of dtype {a.dtype}")
-    return _np.asarray(a, dtype=_np.float64, order="C")  # keeps the shape, even of a scalar
+    a = _np.asarray(a, dtype=_np.float64, order="C")  # keeps the shape, even of a scalar
+    # A buffer may hold the values off their alignment; the module reads
+    # them as doubles, so they are copied to an aligned array first.
+    return a if a.flags.aligned else a.copy()
 
 
 def to_complex(S):

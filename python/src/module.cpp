@@ -52,12 +52,21 @@ std::string shape_text(const py::array &a) {
   return text + (a.ndim() == 1 ? ",)" : ")");
 }
 
-// The argument as a C-contiguous float64 array: x itself when it is one (no
-// copy), else what the package's converter makes of it.
+// Whether the module may read the array's values as doubles: numpy lets a
+// buffer hold them off their alignment, which the module's loads do not allow.
+bool aligned(const py::array &a) { return (a.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) != 0; }
+
+// The argument as an aligned C-contiguous float64 array: x itself when it is
+// one (no copy), else what the package's converter makes of it.
 Array float64_array(py::handle x, const char *name) {
-  if (Array::check_(x)) return py::reinterpret_borrow<Array>(x);
+  if (Array::check_(x)) {
+    Array a = py::reinterpret_borrow<Array>(x);
+    if (aligned(a)) return a;
+  }
   if (g_bound.convert == nullptr) throw py::import_error("kelifft._kelifft is used without the kelifft package");
-  return py::reinterpret_borrow<py::object>(g_bound.convert)(x, name).cast<Array>();
+  Array a = py::reinterpret_borrow<py::object>(g_bound.convert)(x, name).cast<Array>();
+  if (!aligned(a)) throw py::type_error(std::string(name) + ": the converter returned values off their alignment");
+  return a;
 }
 
 bool all_finite(const double *values, std::size_t count) {
