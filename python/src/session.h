@@ -29,7 +29,7 @@ struct Outcome {
     kDone,      // the module's result is in values (the caller's: give_result_block)
     kRefused,   // the module returned status; text says it in the hosts' words
     kLoad,      // the module is missing or is not a kelifft module
-    kMisbehaved // the module misbehaved towards its host
+    kMisbehaved  // the module misbehaved towards its host
   };
   Kind kind = kDone;
   int32_t status = 0;
@@ -40,10 +40,10 @@ struct Outcome {
 };
 
 // Runs the module's function words.name once on rows x cols doubles, row
-// after row, at values. Never throws (a sentence it cannot build for want
-// of memory comes back shorter).
+// after row, at values (aligned for doubles; null for an argument without a
+// value). Never throws: where a sentence cannot be built for want of memory,
+// the outcome is kMisbehaved with an empty text.
 [[nodiscard]] Outcome run_function(const CallWords &words, const double *values, int32_t rows,
                                    int32_t cols) noexcept;
-
 
 }  // namespace kelipy
