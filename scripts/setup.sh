@@ -18,6 +18,9 @@ packages=(
   libcsv-dev                                 # kelhost: quoted CSV fields
   hyperfine                                  # bench/kelhost_io.sh
   valgrind clang-14 libclang-rt-14-dev        # memcheck and the fuzzers
+  python3-dev python3-numpy pybind11-dev python3-pybind11   # the Python package
+  python3-pytest python3-setuptools python3-pip python3-venv
+  python3-soundfile python3-matplotlib espeak-ng             # its example and picture
 )
 
 missing=()

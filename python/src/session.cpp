@@ -1,0 +1,142 @@
+// One module per Python process. See session.h.
+#include "python/src/session.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <string>
+
+#include "host/host_abi.h"
+#include "hostcore/host_core.h"
+#include "hostcore/length_limit.h"
+#include "hostcore/messages.h"
+#include "python/src/storage.h"
+
+namespace kelipy {
+
+namespace {
+
+// The file name of the module, looked for in the extension's own folder.
+constexpr const char *kModuleFile = "libkelifft.so";
+
+struct Session {
+  PythonStorage storage;
+  hostcore::Core core;
+  bool open = false;
+};
+
+// Everything a call reads or writes outside its own arrays lives here or is
+// reached from here (the host context, its records and use marks, the
+// storage's pool, the core's books): one lock guards it all.
+std::mutex g_lock;
+// Never destroyed: the module stays loaded until the process ends. Closed
+// among the static destructors at exit, the Core would reach the host core's
+// own lists of states after they were destroyed (AddressSanitizer caught it).
+Session &g_session = *new Session;
+
+// The folder this extension was loaded from, with its trailing slash.
+std::string own_folder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void *>(&own_folder), &info) == 0 || info.dli_fname == nullptr)
+    return "";
+  const std::string file = info.dli_fname;
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
+}
+
+// "" when the module is open, else why not.
+std::string open_module() {
+  if (g_session.open) return "";
+  hostcore::core_close(g_session.core);
+  g_session.core.storage = &g_session.storage;
+  std::string error;
+  if (hostcore::core_open(g_session.core, own_folder() + kModuleFile, &error) != 0)
+    return "cannot load the kelifft module: " + error;
+  g_session.open = true;
+  return "";
+}
+
+// The sentence for a status other than 0.
+std::string refusal_text(const CallWords &words, int32_t status) {
+  std::string text = hostcore::describe_status(words.name, status);
+  if (status == KELI_STATUS_NO_MEMORY && words.length > 0) {
+    const std::string limit = hostcore::length_refusal(words.length, words.rows);
+    if (!limit.empty()) text += ": " + limit;
+  }
+  text += " (status " + std::to_string(status) + ")";
+  const PythonStorage &storage = g_session.storage;
+  for (int i = 0; i < storage.message_count(); ++i) {
+    const hostcore::Message &m = storage.message_at(i);
+    text += "; the module reported: " + hostcore::describe_message(m.code_a, m.code_b);
+  }
+  return text;
+}
+
+// Every misbehaviour the core saw in the last call, in one sentence; clears them.
+std::string take_faults() {
+  std::string text;
+  for (const std::string &fault : g_session.core.faults_seen) text += (text.empty() ? "" : "; ") + fault;
+  g_session.core.faults_seen.clear();
+  return text;
+}
+
+Outcome run_locked(const CallWords &words, const double *values, int32_t rows, int32_t cols) {
+  Outcome out;
+  out.text = open_module();
+  if (!out.text.empty()) {
+    out.kind = Outcome::kLoad;
+    return out;
+  }
+  hostcore::Core &core = g_session.core;
+  PythonStorage &storage = g_session.storage;
+  const int function = hostcore::core_function(core, words.name);
+  if (function == 0) {
+    out.kind = Outcome::kLoad;
+    out.text = std::string("the kelifft module registers no function named ") + words.name;
+    return out;
+  }
+  storage.begin_call(values, rows, cols);
+  int32_t status = 0;
+  std::string error;
+  const int ran = hostcore::core_call(core, function, &status, &error);
+  storage.end_call();
+
+  std::string faults = take_faults();
+  if (ran != 0) faults = error + (faults.empty() ? "" : "; " + faults);
+  if (ran == 0 && status == KELI_STATUS_OK && faults.empty() && !hostcore::core_result_created(core))
+    faults = "the module reported success without creating its result";
+  if (!faults.empty()) {
+    storage.drop_result();
+    out.kind = Outcome::kMisbehaved;
+    out.text = std::string(words.name) + ": " + faults;
+    return out;
+  }
+  if (status != KELI_STATUS_OK) {
+    storage.drop_result();
+    out.kind = Outcome::kRefused;
+    out.status = status;
+    out.text = refusal_text(words, status);
+    return out;
+  }
+  out.rows = storage.result_rows();
+  out.cols = storage.result_cols();
+  out.values = storage.take_result(&out.pooled);
+  return out;
+}
+
+}  // namespace
+
+Outcome run_function(const CallWords &words, const double *values, int32_t rows, int32_t cols) noexcept {
+  const std::lock_guard<std::mutex> hold(g_lock);
+  try {
+    return run_locked(words, values, rows, cols);
+  } catch (...) {
+    // Only the sentences allocate; the call itself has been settled.
+    g_session.storage.drop_result();
+    Outcome out;
+    out.kind = Outcome::kMisbehaved;
+    return out;
+  }
+}
+
+}  // namespace kelipy
