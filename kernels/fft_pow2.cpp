@@ -79,8 +79,8 @@ void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool 
 // The digit reversal that brings the passes' output into order lives in
 // digit_reversal.cpp.
 
-// fft_pow2_unordered, its input from `pairs` when not null (see
-// fft_pow2_from_pairs).
+// The passes without the reordering, their input from `pairs` when not
+// null (see fft_pow2_options).
 int passes(const double *pairs, double *re, double *im, int n, int direction,
            fft_first_rotations *first, split_rotations *split) {
   if (n < 2) return kTooShort;  // arrays untouched
@@ -140,6 +140,20 @@ int ordered(const double *pairs, double *re, double *im, int n, int direction,
   return rc;
 }
 
+// passes() followed by the reordering out of place, into (real, imaginary)
+// pairs.
+int ordered_into_pairs(const double *pairs, double *re, double *im, int n, int direction,
+                       fft_first_rotations *first, split_rotations *split, double *into) {
+  const int rc = passes(pairs, re, im, n, direction, first, split);
+  if (rc == kOk) {
+    int32_t factors[kMaxFactors];
+    int32_t kt = 0;
+    const int count = fft_factor(n, factors, &kt);
+    digit_reversal_to_pairs(re, im, n, factors, count, into);
+  }
+  return rc;
+}
+
 }  // namespace
 
 int fft_factor(int n, int32_t factors[33], int32_t *kt) {
@@ -179,6 +193,15 @@ int fft_pow2(double *re, double *im, int n, int direction) {
   return ordered(nullptr, re, im, n, direction, nullptr, nullptr);
 }
 
+int fft_pow2_with(double *re, double *im, int n, int direction, const fft_pow2_options &options) {
+  if (options.unordered)
+    return passes(options.pairs, re, im, n, direction, options.first, options.split);
+  if (options.into_pairs != nullptr)
+    return ordered_into_pairs(options.pairs, re, im, n, direction, options.first, options.split,
+                              options.into_pairs);
+  return ordered(options.pairs, re, im, n, direction, options.first, options.split);
+}
+
 void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int room) {
   int32_t factors[kMaxFactors];
   int32_t kt = 0;
@@ -216,33 +239,9 @@ bool fft_first_rotations_step(void *state) {
   return fft_first_rotations_advance<Scale::divide>(static_cast<fft_first_rotations *>(state));
 }
 
-int fft_pow2_beside(double *re, double *im, int n, int direction, split_rotations *split) {
-  return ordered(nullptr, re, im, n, direction, nullptr, split);
-}
-
-int fft_pow2_given(double *re, double *im, int n, int direction, fft_first_rotations *first) {
-  return ordered(nullptr, re, im, n, direction, first, nullptr);
-}
-
 void fft_pow2_reorder(double *re, double *im, int n) {
   int32_t factors[kMaxFactors];
   int32_t kt = 0;
   const int count = fft_factor(n, factors, &kt);
   if (n >= 2 && count > 0) digit_reversal(re, im, n, factors, count);
-}
-
-void fft_pow2_reorder_to_pairs(const double *re, const double *im, int n, double *pairs) {
-  int32_t factors[kMaxFactors];
-  int32_t kt = 0;
-  const int count = fft_factor(n, factors, &kt);
-  if (n >= 2 && count > 0) digit_reversal_to_pairs(re, im, n, factors, count, pairs);
-}
-
-int fft_pow2_unordered(double *re, double *im, int n, int direction, fft_first_rotations *first) {
-  return passes(nullptr, re, im, n, direction, first, nullptr);
-}
-
-int fft_pow2_from_pairs(const double *pairs, double *re, double *im, int n, int direction,
-                        split_rotations *split) {
-  return ordered(pairs, re, im, n, direction, nullptr, split);
 }

@@ -436,7 +436,7 @@ template <bool Forward, class V>
 // (extra) and the split's take one step per step of this one while they
 // have steps left.
 //
-// When a caller made the first offsets' rotations ahead (fft_pow2_given),
+// When a caller made the first offsets' rotations ahead (options.first),
 // those offsets come first and only read them: c1 and s1 from the table
 // (s1 negated for direction -1, which gives exactly the values that
 // direction's recurrence makes), the powers formed from them as

@@ -8,8 +8,8 @@
 
 namespace pow2 {
 
-// The split's recurrence run beside ours (fft_pow2_beside); empty for
-// fft_pow2. Its state is copied here from the caller's split_rotations and
+// The split's recurrence run beside ours (options.split); empty without
+// one. Its state is copied here from the caller's split_rotations and
 // back at the end, and run_passes_* work on a local copy, which the
 // compiler can keep in registers: a step then costs the recurrence's own
 // latency (about 10 ns), while one whose rotation goes through memory to

@@ -140,7 +140,7 @@ inline void chains_run(pass_chain *chains, int count) {
 
 // The recurrences of the passes after the first, made ahead of a transform
 // of n points in one direction by a caller with serial work of its own:
-// their tables then wait for the transform (fft_pow2_unordered, through
+// their tables then wait for the transform (fft_pow2_with, through
 // fft_first_rotations::later). Past the first pass, the passes on groups
 // that fit in cache take their tables from the chains of the passes
 // `local` onwards, and when pass 1 sweeps the whole array (local > 1), the

@@ -157,12 +157,6 @@ void split_rows_avx2(const double *re, const double *im, int N, const double *t,
 }
 #endif
 
-}  // namespace
-
-void real_split_merge(double *re, double *im, int n, int direction) {
-  real_split_merge_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
-}
-
 void real_split_merge_beside(double *re, double *im, int n, int direction,
                              fft_side_chain side) {
   // No length, or no stride to walk with (and |INT_MIN| has no int): leave
@@ -256,4 +250,25 @@ void real_split_into_rows(const double *re, const double *im, int n, split_rotat
     split_rows_avx2(re, im, n, r->table, r->steps, rows);
   else
     split_rows_sse2(re, im, n, r->table, r->steps, rows);
+}
+
+}  // namespace
+
+void real_split_merge(double *re, double *im, int n, int direction) {
+  real_split_merge_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
+}
+
+void real_split_merge_with(double *re, double *im, int n, int direction,
+                           const real_split_options &options) {
+  if (options.from_rows != nullptr) {
+    if (direction == -1) real_merge_from_rows(options.from_rows, re, im, n, options.first);
+  } else if (options.into_rows != nullptr) {
+    if (direction == 1 && options.rotations != nullptr)
+      real_split_into_rows(re, im, n, options.rotations, options.into_rows);
+  } else if (options.rotations != nullptr) {
+    if (options.rotations->table == nullptr)
+      real_split_merge_ahead(re, im, n, direction, options.rotations);
+  } else {
+    real_split_merge_beside(re, im, n, direction, options.side);
+  }
 }

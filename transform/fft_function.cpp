@@ -28,7 +28,8 @@ int transform_then_split(const transform_call &s, int half, Transform run) {
   split_rotations rotations;
   split_rotations_begin_table(&rotations, half, s.result);
   const int rc = run(&rotations);
-  if (rc == 0) real_split_into_rows(s.re, s.im, half, &rotations, s.result);
+  if (rc == 0)
+    real_split_merge_with(s.re, s.im, half, +1, {.rotations = &rotations, .into_rows = s.result});
   return rc;
 }
 
@@ -71,7 +72,7 @@ int32_t transform_forward(int n, const transform_call &s) {
         transform_call t = s;
         adjoin_arrays(&t, half);
         rc = transform_then_split(t, half, [&](split_rotations *rotations) {
-          return fft_pow2_from_pairs(x, t.re, t.im, half, +1, rotations);
+          return fft_pow2_with(t.re, t.im, half, +1, {.pairs = x, .split = rotations});
         });
         split_done = true;
         break;

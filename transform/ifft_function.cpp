@@ -60,11 +60,9 @@ int inverse_pow2(const transform_call &s, int half, double *y, int n) {
   fft_later_rotations later;
   fft_later_rotations_begin(&later, half, -1, y + 2 * first.count, n - 2 * first.count);
   first.later = &later;
-  real_merge_from_rows(t.argument, t.re, t.im, half, &first);
-  const int rc = fft_pow2_unordered(t.re, t.im, half, -1, &first);
+  real_split_merge_with(t.re, t.im, half, -1, {.from_rows = t.argument, .first = &first});
   // The reordering writes y itself: the transform's value j to y[2j], y[2j + 1].
-  if (rc == 0) fft_pow2_reorder_to_pairs(t.re, t.im, half, y);
-  return rc;
+  return fft_pow2_with(t.re, t.im, half, -1, {.first = &first, .into_pairs = y});
 }
 
 // Runs the plan's method backward on the coefficients (the argument's np
@@ -102,7 +100,7 @@ int32_t transform_inverse(int n, const transform_call &s) {
       fft_first_rotations_begin(&first, plan.bound, y, n);
       chirpz_chirp(s.work_re, s.work_im, half,
                    fft_side_chain{split_rotations_step, &rotations, rotations.steps}, &first);
-      real_split_merge_ahead(s.re, s.im, half, -1, &rotations);
+      real_split_merge_with(s.re, s.im, half, -1, {.rotations = &rotations});
       rc = chirpz_dft_with_chirp(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1,
                                  &first);
       break;
