@@ -107,6 +107,10 @@ int32_t transform_forward(int n, const transform_call &s) {
                                  fft_side_chain{nullptr, nullptr, 0}, s.result, 2 * np, np);
       break;
   }
+  // Defensive: the plan hands the kernels only lengths they take (powers of
+  // two from 2, a bound of at least 2n - 1), so no call above refuses. Should
+  // one ever do, its refusal still becomes the documented status
+  // (CONVENTIONS.md, "Failure") rather than a spectrum of unset values.
   if (rc < 0) return KELI_STATUS_BOUND;
   if (rc > 0) {
     host_note(KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B);

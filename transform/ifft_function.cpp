@@ -85,7 +85,7 @@ int32_t transform_inverse(int n, const transform_call &s) {
       if (half == 1) {  // the merge alone: a transform of length 1 is the identity
         real_split_merge(s.re, s.im, half, -1);
       } else if (inverse_pow2(s, half, y, n) != 0) {
-        return KELI_STATUS_INVERSE_KERNEL;
+        return KELI_STATUS_INVERSE_KERNEL;  // defensive: see below
       }
       break;
     case kMethodEven: {
@@ -117,6 +117,10 @@ int32_t transform_inverse(int n, const transform_call &s) {
                              fft_side_chain{nullptr, nullptr, 0}, y, n);
       break;
   }
+  // Defensive: the plan hands the kernels only lengths they take (powers of
+  // two from 2, a bound of at least 2n - 1), so no call above refuses. Should
+  // one ever do, its refusal still becomes the documented status
+  // (CONVENTIONS.md, "Failure") rather than a sequence of unset values.
   if (rc < 0) return KELI_STATUS_INVERSE_KERNEL;
   if (rc > 0) {
     host_note(KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B);
