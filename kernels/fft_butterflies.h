@@ -37,7 +37,9 @@ template <class V> struct quad {
 // Radix-4 butterfly on the values x (real parts) and y (imaginary parts),
 // in place, with the rotations t[i], t[S4 + i], ... (S4: the table's row
 // length). Where s1 is exactly 0 (offset 0) the results are kept without
-// multiplying, as the pass always did; Select says whether this vector can
+// multiplying, which the bits depend on (a product by the sine 0 turns an
+// infinity into NaN, and the sum with it can change the sign of a zero);
+// Select says whether this vector can
 // hold such an offset.
 template <bool Forward, bool Select, class V>
 [[gnu::always_inline]] inline void butterfly4_values(quad<V> *x, quad<V> *y, const double *t,

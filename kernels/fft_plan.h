@@ -33,8 +33,9 @@ constexpr int kNotPowerOf2 = -1;  // the factoring failed
 // 2 kLocalLength doubles for all of them together, since each pass's group
 // is at most half of the previous one's. 1024 points (16 KB) sit in the
 // first-level cache with their tables; since the sweeps overlap their
-// recurrence with their butterflies, longer groups (2048, 4096) were slower
-// from 2^15 to 2^18 points and no faster elsewhere.
+// recurrence with their butterflies, longer groups gain nothing by staying
+// in cache and lose by leaving the first level
+// (docs/benchmarks.md, "Why the kernels are shaped so").
 constexpr int kLocalLength = 1024;
 constexpr int kLocalTableDoubles = 2 * kLocalLength;
 // Offsets per block when a pass on longer groups sweeps the whole array (two
@@ -85,9 +86,9 @@ inline void pass_steps(double angle_base, int L, double *v, double *w) {
 // counts as forward): pass 0's only when `pass0` (else 0), the later
 // passes' from `later` when given. A pass on groups of f points has only
 // offset 0, which turns by nothing: its step is never used (0), and its two
-// sines (a third of the time of a transform of 8 or 16 points) are left
-// out. (Zeroing in its own loop made the compiler call memset twice: 10 ns
-// on a transform of 16 points.)
+// sines are left out. The steps are zeroed in this loop, not a loop of
+// their own, which the compiler turns into memset calls that cost a short
+// transform a noticeable share of its time (docs/benchmarks.md, "Why the kernels are shaped so").
 inline void plan_steps(int direction, bool pass0, const fft_later_rotations *later, pass_plan *plan) {
   const double angle_base = direction < 0 ? -kPi : kPi;
   for (int p = 0; p < plan->count; ++p) {
@@ -166,9 +167,7 @@ inline void start_later(const pass_plan &plan, bool forward, double *tables, dou
 // Short transforms, up to kShortLength points: offset by offset in the
 // order the passes are written, the rotation steps interleaved with the
 // butterflies they feed; tables and vectors would cost more than they save.
-// From 32 points on the vector code is faster (measured through the
-// module: 32 and 64 points 7-19 % faster than here, most where a caller
-// made their rotations ahead).
+// From 32 points on the vector code is faster (docs/benchmarks.md, "Why the kernels are shaped so").
 constexpr int kShortLength = 16;
 // Longer transforms are multiples of 16 and so start with a radix-4 pass,
 // which run_passes hands to first_pass4.

@@ -245,9 +245,9 @@ template <bool Forward, class V, int F1, int F2>
 // Largest distance S2 at which two passes run as a pair. The pair's 8 rows
 // are S2 apart; at 4 KB (512 doubles) and beyond they all fall into the same
 // set of the first-level cache, 16 lines with the imaginary parts, more than
-// it holds, and the pair ran at half the speed of the passes apart. Two
-// radix-4 passes (16 rows, 32 vectors, twice the registers there are) were
-// slower as a pair at every distance measured.
+// it holds, so that the pair is slower than the passes apart. Two radix-4
+// passes (16 rows, 32 vectors, twice the registers there are) are slower as
+// a pair at every distance (docs/benchmarks.md, "Why the kernels are shaped so").
 constexpr int kMaxPairDistance = 256;
 
 // Whether a radix-4 table (rows of S4) holds an exact zero sine past offset 0.
@@ -337,8 +337,7 @@ template <bool Forward, class V>
     // throughout: the later sweeps have several vectors per step of their
     // own recurrence and wait for memory, so their vectors carry the
     // split's steps at less cost than the passes on short groups would
-    // (measured: 3-4 % at 2^19 and 2^20 points). Made-ahead counts are
-    // multiples of B.
+    // (docs/benchmarks.md, "Why the kernels are shaped so"). Made-ahead counts are multiples of B.
     constexpr int W = kLanes<V>;
     const int K = ahead != nullptr ? ahead->end : 0;  // offsets made ahead
     recurrence4 r{v, w, 1.0, 0.0};
@@ -460,7 +459,7 @@ template <bool Forward, class V>
       butterfly4_first<Forward, false, V>(pairs, re, im, m, S, t, W, 0);
     // No chain of pass 0's own here: the butterflies bound this loop, and a
     // mispredicted branch would throw them away (chirp-z lengths, whose
-    // first pass is all made ahead, measured slower with it).
+    // first pass is all made ahead, are slower with it).
     chains_step_extra<Scale::divide>(extra, extras, side);
   }
 }

@@ -12,8 +12,8 @@ namespace pow2 {
 // one. Its state is copied here from the caller's split_rotations and
 // back at the end, and run_passes_* work on a local copy, which the
 // compiler can keep in registers: a step then costs the recurrence's own
-// latency (about 10 ns), while one whose rotation goes through memory to
-// the next step costs 12. In the passes on short groups the butterflies
+// latency, less than one whose rotation goes through memory to the next
+// step (docs/benchmarks.md, "Why the kernels are shaped so"). In the passes on short groups the butterflies
 // need nearly every vector register, and the compiler may keep the
 // rotation on the stack between ticks; where the steps are dense, a tick
 // takes two (pair), so that half of them read the rotation straight from

@@ -47,7 +47,7 @@ template <class V>
 // Returns whether the sine is exactly 0 (offset 0, and any other offset
 // where the recurrence lands on 0). The step comes first in the code: the
 // processor gives the older of two ready operations the port, and the step
-// is the serial one (measured: 5 % faster than the powers first).
+// is the serial one (docs/benchmarks.md, "Why the kernels are shaped so").
 template <Scale Sc = Scale::skip_unit>
 [[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
   const double c1 = r->c1, s1 = r->s1;

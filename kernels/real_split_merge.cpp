@@ -83,7 +83,7 @@ template <class Read, class Side>
     read(k, &a2, &b2);
     // The next rotation before this pair's arithmetic: the processor gives
     // the older of two ready operations the port, and the turn is the
-    // serial one (measured: 9 % faster than the other way round).
+    // serial one (docs/benchmarks.md, "Why the kernels are shaped so").
     const double cj = c, sj = s;
     split_turn(&c, &s, v, w);
     side();

@@ -151,8 +151,9 @@ template <class V, int K>
 }
 
 // Lanes per block: enough independent recurrences to cover the latency of
-// one step, few enough to stay in registers (measured at n = 99: the AVX2
-// sums at 16 lanes, the samples, with two more running values, at 12).
+// one step, few enough to stay in registers: the AVX2 sums are fastest at
+// 16 lanes, the samples, with two more running values, at 12
+// (docs/benchmarks.md, "Why the kernels are shaped so").
 constexpr int kSse2Vectors = 4;        // 8 lanes
 constexpr int kAvx2Vectors = 4;        // 16 lanes
 constexpr int kAvx2SampleVectors = 3;  // 12 lanes

@@ -65,9 +65,9 @@ int32_t transform_forward(int n, const transform_call &s) {
       // Even samples as real parts, odd ones as imaginary parts: a complex
       // sequence of half the length, which the powers of two read from the
       // argument itself as their first pass runs, the split's recurrence
-      // beside them from 4 points on (measured: 5-19 % faster from 16 to
-      // 128 points than the transform and then the split, and no slower
-      // above).
+      // beside them from 4 points on: faster than the transform and then
+      // the split at short lengths, and no slower above
+      // (docs/benchmarks.md, "Why the kernels are shaped so").
       if (plan.method == kMethodPow2 && half > 1) {
         transform_call t = s;
         adjoin_arrays(&t, half);
