@@ -89,7 +89,8 @@ inline void pass_steps(double angle_base, int L, double *v, double *w) {
 // sines are left out. The steps are zeroed in this loop, not a loop of
 // their own, which the compiler turns into memset calls that cost a short
 // transform a noticeable share of its time (docs/benchmarks.md, "Why the kernels are shaped so").
-inline void plan_steps(int direction, bool pass0, const fft_later_rotations *later, pass_plan *plan) {
+inline void plan_steps(int direction, bool pass0, const fft_later_rotations *later,
+                       pass_plan *plan) {
   const double angle_base = direction < 0 ? -kPi : kPi;
   for (int p = 0; p < plan->count; ++p) {
     plan->v[p] = plan->w[p] = 0.0;
@@ -140,8 +141,10 @@ inline int later_table_doubles(const pass_plan &plan, int *local_doubles) {
 // it), a chain of its first kAheadOffsets rotations (all of them up to 2^15
 // points), c1 and s1 only, into `ahead_table`. The transform advances them
 // in pass 0's shadow; a caller can do so earlier (fft_later_rotations).
-inline void start_later(const pass_plan &plan, bool forward, double *tables, double *ahead_table,
-                 fft_later_rotations *r) {
+// Kept out of line, as a call: it runs once per transform, and inlined into
+// both vector widths' drivers it only makes them longer.
+[[gnu::noinline]] inline void start_later(const pass_plan &plan, bool forward, double *tables,
+                                          double *ahead_table, fft_later_rotations *r) {
   const int local = first_local_pass(plan);
   r->forward = forward;
   r->local = local;
