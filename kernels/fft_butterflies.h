@@ -19,13 +19,6 @@
 
 namespace pow2 {
 
-// ---- butterflies ------------------------------------------------------------
-//
-// V is double (one offset) or a vector of W doubles (W neighbouring offsets).
-// The same expressions serve both; a lane computes exactly what the scalar
-// code computes for its offset.
-
-
 // Lane numbers 0, 1, 2, 3 as doubles, to find offset 0 inside a vector.
 constexpr double kLaneIndex[4] = {0.0, 1.0, 2.0, 3.0};
 

@@ -74,11 +74,6 @@ void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool 
 }
 #endif
 
-// ---- reordering -------------------------------------------------------------
-//
-// The digit reversal that brings the passes' output into order lives in
-// digit_reversal.cpp.
-
 // The passes without the reordering, their input from `pairs` when not
 // null (see fft_pow2_options).
 int passes(const double *pairs, double *re, double *im, int n, int direction,

@@ -11,7 +11,7 @@
 //   Returns 0; 1 if n < 2; -1 if n is not a power of two. On failure the
 //   arrays are untouched.
 // Cost: O(n log n) flops, two sines per pass but the last; no heap; under
-//   70 KB of stack tables (see fft_pow2.cpp); SSE2, or AVX2 where the CPU
+//   70 KB of stack tables (see fft_plan.h); SSE2, or AVX2 where the CPU
 //   has it.
 #pragma once
 
@@ -31,7 +31,8 @@ constexpr int kFftSpanCount = 17;
 // fft_pow2 itself, and every field keeps its codes and bits (re/im then
 // hold exactly what fft_pow2 leaves there, or, unordered, what it leaves
 // before its reordering). On failure the arrays (and into_pairs) are
-// untouched. Fields combine freely.
+// untouched. Fields combine freely, but into_pairs goes unused when
+// unordered.
 struct fft_pow2_options {
   // The sequence as (real, imaginary) pairs: element j at pairs[2j],
   // pairs[2j + 1], 2n doubles that do not overlap re/im. The first pass
