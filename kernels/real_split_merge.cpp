@@ -180,8 +180,8 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
       [&] { fft_side_step(side, &left); });
 }
 
-void real_merge_from_rows(const double *rows, double *re, double *im, int n,
-                          fft_first_rotations *first) {
+[[gnu::noinline]] void real_merge_from_rows(const double *rows, double *re, double *im, int n,
+                                           fft_first_rotations *first) {
   if (n < 1) return;
   // A local copy, so that its rotation stays in registers; put back after.
   // Without one, a record with no offsets: the step does nothing.
@@ -204,7 +204,8 @@ void real_merge_from_rows(const double *rows, double *re, double *im, int n,
   if (first != nullptr) *first = local;
 }
 
-void real_split_merge_ahead(double *re, double *im, int n, int direction, split_rotations *r) {
+[[gnu::noinline]] void real_split_merge_ahead(double *re, double *im, int n, int direction,
+                                             split_rotations *r) {
   split_rotations_finish(r);
   const int N = n;
   if (direction > 0) {
@@ -243,8 +244,8 @@ void real_split_merge_ahead(double *re, double *im, int n, int direction, split_
   }
 }
 
-void real_split_into_rows(const double *re, const double *im, int n, split_rotations *r,
-                          double *rows) {
+[[gnu::noinline]] void real_split_into_rows(const double *re, const double *im, int n,
+                                           split_rotations *r, double *rows) {
   split_rotations_finish(r);
   if (cpu_has_avx2())
     split_rows_avx2(re, im, n, r->table, r->steps, rows);
@@ -254,6 +255,9 @@ void real_split_into_rows(const double *re, const double *im, int n, split_rotat
 
 }  // namespace
 
+// The ways stay functions of their own (noinline above): each is a loop
+// that owns the registers, and one body holding all of them would only be
+// longer.
 void real_split_merge(double *re, double *im, int n, int direction) {
   real_split_merge_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
 }
