@@ -100,9 +100,9 @@ void kernel_chirpz_transforms(benchmark::State &state) {
       [&](int s) {
         double *re = slots.re[s].data(), *im = slots.im[s].data();
         double *filter_re = slots.re[s + count].data(), *filter_im = slots.im[s + count].data();
-        benchmark::DoNotOptimize(fft_pow2_unordered(filter_re, filter_im, m, +1, &first));
-        benchmark::DoNotOptimize(fft_pow2_unordered(re, im, m, +1, &first));
-        benchmark::DoNotOptimize(fft_pow2_given(re, im, m, -1, &first));
+        benchmark::DoNotOptimize(fft_pow2_with(filter_re, filter_im, m, +1, {.first = &first, .unordered = true}));
+        benchmark::DoNotOptimize(fft_pow2_with(re, im, m, +1, {.first = &first, .unordered = true}));
+        benchmark::DoNotOptimize(fft_pow2_with(re, im, m, -1, {.first = &first}));
       });
   bench::report(state, n);
 }

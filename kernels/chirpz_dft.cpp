@@ -111,10 +111,10 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
   // A bad m shows up here first; re/im then hold the premultiplied input.
   // Both forward transforms stay in digit-reversed order: the product below
   // pairs equal positions, whatever their order, and is reordered once.
-  const int rc = fft_pow2_unordered(work_re, work_im, m, +1, first);
+  const int rc = fft_pow2_with(work_re, work_im, m, +1, {.first = first, .unordered = true});
   if (rc != 0) return rc;
   // Same length as above: cannot fail.
-  (void)fft_pow2_unordered(re, im, m, +1, first);
+  (void)fft_pow2_with(re, im, m, +1, {.first = first, .unordered = true});
 
   // Multiply by the conjugate of the filter's transform. The filter is
   // symmetric, so this convolves with conj(h); negating work_im first undoes
@@ -129,7 +129,7 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
     im[i] = b * c - a * d;
   }
   fft_pow2_reorder(re, im, m);
-  (void)fft_pow2_given(re, im, m, -1, first);
+  (void)fft_pow2_with(re, im, m, -1, {.first = first});
 
   // Postmultiply by the chirp again and apply the 1/m of the inverse FFT.
   // m is a power of two, so 1/m is exact and x * (1/m) is x / m bit for

@@ -19,7 +19,7 @@
 //  - One array at a time, re then im: the rows of a tile are a power of two
 //    apart, so from n = 2^13 on every row of a tile falls into the same L1
 //    cache sets; the tiles of both arrays at once would need twice the ways
-//    (measured: both arrays pair by pair take 5% longer from 2^13 on).
+//    (both arrays pair by pair take longer from 2^13 on).
 //  - Middle values in increasing order, each pair of tiles once (from its
 //    smaller middle value); a tile that is its own partner is transposed in
 //    place.
@@ -29,17 +29,17 @@
 //    row), and inside a group along diagonals, so that consecutive blocks
 //    neither load nor store the columns of the previous one: the rows of a
 //    tile share their address bits below 4 KB, and a load that matches a
-//    pending store in those bits waits for it (measured: row by row takes
-//    15 to 25% longer from 2^13 on).
+//    pending store in those bits waits for it (row by row takes longer from
+//    2^13 on).
 //  - Stores are 16 bytes wide even with AVX2: the arrays are 16-byte aligned
 //    but rarely 32-byte aligned, and a 32-byte store across two cache lines
-//    costs more than two that stay inside one (a sixth of the time from
-//    2^13 on, about the same below).
+//    costs more than two that stay inside one.
 // What is left above 2^12 is the layout: the same code on rows padded off
-// the power of two runs 2.5 times faster. Tried without gain: prefetching
+// the power of two runs much faster. Tried without gain: prefetching
 // the next pair's rows, copying whole tiles through a stack buffer (16 rows
 // of a tile per cache set do not stay), 4 x 4 tiles for long arrays, 2 x 2
-// blocks grouped along the cache lines of unaligned arrays.
+// blocks grouped along the cache lines of unaligned arrays. The figures
+// behind each choice: (docs/benchmarks.md, "Why the kernels are shaped so").
 #include "kernels/digit_reversal.h"
 
 #include "numeric/vectors.h"
@@ -48,15 +48,12 @@ namespace {
 
 constexpr int kMaxTile = 16;  // rows of 16 doubles: two cache lines
 constexpr int kGroup = 8;     // columns of one cache line
-// Lengths that go in 4 x 4 blocks where the CPU has AVX2 (measured: from
-// 16 x 16 tiles on, 20 to 25 % faster on arrays that start on a cache line
-// and 5 to 20 % on arrays 16 bytes past one, up to 2^20 points; shorter
-// arrays take 5 to 15 % less time in 2 x 2 blocks).
+// Lengths that go in 4 x 4 blocks where the CPU has AVX2: from 16 x 16
+// tiles on they are faster, shorter arrays take less time in 2 x 2 blocks.
 constexpr int kAvx2From = 1 << 8;
 constexpr int kAvx2Below = 1 << 30;
-// The same out of place into pairs (measured: 15 to 20% faster in 4 x 4
-// blocks from 2^13 to 2^16 points, 10 to 50% slower below, about even
-// above).
+// The same out of place into pairs: 4 x 4 blocks are faster from 2^13 to
+// 2^16 points, slower below, about even above.
 constexpr int kPairsAvx2From = 1 << 13;
 constexpr int kPairsAvx2Below = 1 << 17;
 
@@ -180,9 +177,9 @@ template <class V>
 // Every tile of both arrays into the pairs of its partner, transposed. The
 // tile's columns go in groups of one cache line of each row (kGroup), so
 // that each line of the input is read whole at once and the output rows of
-// the group fill up before the next group starts (measured: all columns
-// of W rows at a time, which spreads each output row's stores over the
-// whole tile, takes 1.3 to 2 times as long from 2^12 points on).
+// the group fill up before the next group starts (all columns of W rows at
+// a time would spread each output row's stores over the whole tile, and
+// take longer from 2^12 points on).
 // Unlike the exchange in place, re and im go together: each output line
 // holds both.
 template <class V, int T>

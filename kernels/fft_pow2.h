@@ -11,7 +11,7 @@
 //   Returns 0; 1 if n < 2; -1 if n is not a power of two. On failure the
 //   arrays are untouched.
 // Cost: O(n log n) flops, two sines per pass but the last; no heap; under
-//   70 KB of stack tables (see fft_pow2.cpp); SSE2, or AVX2 where the CPU
+//   70 KB of stack tables (see fft_plan.h); SSE2, or AVX2 where the CPU
 //   has it.
 #pragma once
 
@@ -27,29 +27,49 @@ constexpr int kFftSpanCount = 17;
 
 [[nodiscard]] int fft_pow2(double *re, double *im, int n, int direction);
 
-// fft_pow2 with the split step's rotation recurrence (split_rotations.h,
-// begun with split_rotations_begin_table for the real transform of 2n
-// points) advanced in the shadow of the transform's own recurrences and
-// butterflies, so that the latencies overlap; its state stays in registers
-// meanwhile. The rotations go to its table; steps left over are the
-// caller's (real_split_into_rows finishes them). split may be null. Same
-// bits as fft_pow2, and as split_rotations_step for the rotations.
-[[nodiscard]] int fft_pow2_beside(double *re, double *im, int n, int direction,
-                                  split_rotations *split);
+// What the module's callers vary around fft_pow2: the default record is
+// fft_pow2 itself, and every field keeps its codes and bits (re/im then
+// hold exactly what fft_pow2 leaves there, or, unordered, what it leaves
+// before its reordering). On failure the arrays (and into_pairs) are
+// untouched. Fields combine freely, but into_pairs goes unused when
+// unordered.
+struct fft_pow2_options {
+  // The sequence as (real, imaginary) pairs: element j at pairs[2j],
+  // pairs[2j + 1], 2n doubles that do not overlap re/im. The first pass
+  // reads them there, so the caller need not copy them into re/im first;
+  // re/im's own values are not read.
+  const double *pairs = nullptr;
+  // The first pass's rotations from this record, begun for the same n
+  // (fft_first_rotations_begin; finished here if steps are left, ignored if
+  // begun for another length), and with it the later passes' recurrences
+  // when first->later was begun for the same n and direction
+  // (fft_later_rotations_begin).
+  fft_first_rotations *first = nullptr;
+  // The split step's rotation recurrence (split_rotations.h, begun with
+  // split_rotations_begin_table for the real transform of 2n points)
+  // advanced in the shadow of the transform's own recurrences and
+  // butterflies, so that the latencies overlap. The rotations go to its
+  // table, the values split_rotations_step makes; steps left over are the
+  // caller's (real_split_merge_with finishes them). A recurrence that keeps
+  // checkpoints instead of a table is left alone.
+  split_rotations *split = nullptr;
+  // Leave frequency k at the position of k with its digits reversed (the
+  // factor list's digits): two transforms that are only multiplied
+  // together element by element (a convolution) can skip their reordering
+  // and leave it to the product (fft_pow2_reorder).
+  bool unordered = false;
+  // Reorder out of place instead: frequency k to into_pairs[2k],
+  // into_pairs[2k + 1] (2n doubles, not overlapping re/im, which then hold
+  // the unordered transform). Ignored when unordered.
+  double *into_pairs = nullptr;
+};
 
-// fft_pow2_beside of the sequence held as (real, imaginary) pairs: element
-// j at pairs[2j], pairs[2j + 1], 2n doubles that do not overlap re/im. The
-// first pass reads them there, so the caller need not copy them into re/im
-// first; re/im[0 .. n) receive the transform. Same codes and bits as that
-// copy followed by fft_pow2_beside; on failure re/im are untouched.
-[[nodiscard]] int fft_pow2_from_pairs(const double *pairs, double *re, double *im, int n,
-                                      int direction, split_rotations *split);
+[[nodiscard]] int fft_pow2_with(double *re, double *im, int n, int direction,
+                                const fft_pow2_options &options);
 
-// fft_pow2 with the first pass's rotations from `first`, begun for the same
-// n (finished here if steps are left; ignored if begun for another length).
-// Same bits as fft_pow2.
-[[nodiscard]] int fft_pow2_given(double *re, double *im, int n, int direction,
-                                 fft_first_rotations *first);
+// The reordering that fft_pow2_with leaves undone when unordered: brings
+// every frequency to its place. Does nothing for a length fft_pow2 refuses.
+void fft_pow2_reorder(double *re, double *im, int n);
 
 // Starts the recurrences of the passes after the first of a transform of n
 // points in the given direction (fft_later_rotations, pass_chains.h), their
@@ -60,20 +80,6 @@ constexpr int kFftSpanCount = 17;
 // them. Same bits as the transform's own.
 void fft_later_rotations_begin(fft_later_rotations *r, int n, int direction, double *tables,
                                int room);
-
-// fft_pow2_given in two parts: the passes, which leave frequency k at the
-// position of k with its digits reversed (the factor list's digits), and
-// the reordering that brings every frequency to its place. Two transforms
-// that are only multiplied together element by element (a convolution)
-// can skip their reordering and leave it to the product. Same codes and
-// bits; fft_pow2_reorder does nothing for a length fft_pow2 refuses.
-[[nodiscard]] int fft_pow2_unordered(double *re, double *im, int n, int direction,
-                                     fft_first_rotations *first);
-void fft_pow2_reorder(double *re, double *im, int n);
-// fft_pow2_reorder out of place, into (real, imaginary) pairs: frequency k
-// to pairs[2k], pairs[2k + 1] (2n doubles, not overlapping re/im, which are
-// only read). Does nothing for a length fft_pow2 refuses.
-void fft_pow2_reorder_to_pairs(const double *re, const double *im, int n, double *pairs);
 
 // Palindromic factor list of 4s and 2s whose product is n, in pass order.
 // Returns the count (0 on failure: n not a power of two, or more than 33

@@ -9,8 +9,8 @@
 // serial recurrence of n/4 steps which otherwise bounds it; a caller with
 // serial work of its own (a loop of library calls, another recurrence)
 // advances this one beside it, a step at a time, and hands the table to
-// fft_pow2_given, whose first pass then only reads it for the offsets the
-// table holds and goes on from there with the recurrence. Several
+// fft_pow2_with (options.first), whose first pass then only reads it for
+// the offsets the table holds and goes on from there with the recurrence. Several
 // transforms of one length, either direction, can share one table: the
 // values of direction -1 are exactly the conjugates of those of +1.
 // A table of `room` doubles holds count = min(n/4, room/2 rounded down to a

@@ -47,7 +47,7 @@ template <class V>
 // Returns whether the sine is exactly 0 (offset 0, and any other offset
 // where the recurrence lands on 0). The step comes first in the code: the
 // processor gives the older of two ready operations the port, and the step
-// is the serial one (measured: 5 % faster than the powers first).
+// is the serial one (docs/benchmarks.md, "Why the kernels are shaped so").
 template <Scale Sc = Scale::skip_unit>
 [[gnu::always_inline]] inline bool recurrence_step(recurrence4 *r, double *t, int row, int i) {
   const double c1 = r->c1, s1 = r->s1;
@@ -140,7 +140,7 @@ inline void chains_run(pass_chain *chains, int count) {
 
 // The recurrences of the passes after the first, made ahead of a transform
 // of n points in one direction by a caller with serial work of its own:
-// their tables then wait for the transform (fft_pow2_unordered, through
+// their tables then wait for the transform (fft_pow2_with, through
 // fft_first_rotations::later). Past the first pass, the passes on groups
 // that fit in cache take their tables from the chains of the passes
 // `local` onwards, and when pass 1 sweeps the whole array (local > 1), the

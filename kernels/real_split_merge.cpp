@@ -83,7 +83,7 @@ template <class Read, class Side>
     read(k, &a2, &b2);
     // The next rotation before this pair's arithmetic: the processor gives
     // the older of two ready operations the port, and the turn is the
-    // serial one (measured: 9 % faster than the other way round).
+    // serial one (docs/benchmarks.md, "Why the kernels are shaped so").
     const double cj = c, sj = s;
     split_turn(&c, &s, v, w);
     side();
@@ -157,12 +157,6 @@ void split_rows_avx2(const double *re, const double *im, int N, const double *t,
 }
 #endif
 
-}  // namespace
-
-void real_split_merge(double *re, double *im, int n, int direction) {
-  real_split_merge_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
-}
-
 void real_split_merge_beside(double *re, double *im, int n, int direction,
                              fft_side_chain side) {
   // No length, or no stride to walk with (and |INT_MIN| has no int): leave
@@ -186,8 +180,8 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
       [&] { fft_side_step(side, &left); });
 }
 
-void real_merge_from_rows(const double *rows, double *re, double *im, int n,
-                          fft_first_rotations *first) {
+[[gnu::noinline]] void real_merge_from_rows(const double *rows, double *re, double *im, int n,
+                                           fft_first_rotations *first) {
   if (n < 1) return;
   // A local copy, so that its rotation stays in registers; put back after.
   // Without one, a record with no offsets: the step does nothing.
@@ -210,7 +204,8 @@ void real_merge_from_rows(const double *rows, double *re, double *im, int n,
   if (first != nullptr) *first = local;
 }
 
-void real_split_merge_ahead(double *re, double *im, int n, int direction, split_rotations *r) {
+[[gnu::noinline]] void real_split_merge_ahead(double *re, double *im, int n, int direction,
+                                             split_rotations *r) {
   split_rotations_finish(r);
   const int N = n;
   if (direction > 0) {
@@ -249,11 +244,35 @@ void real_split_merge_ahead(double *re, double *im, int n, int direction, split_
   }
 }
 
-void real_split_into_rows(const double *re, const double *im, int n, split_rotations *r,
-                          double *rows) {
+[[gnu::noinline]] void real_split_into_rows(const double *re, const double *im, int n,
+                                           split_rotations *r, double *rows) {
   split_rotations_finish(r);
   if (cpu_has_avx2())
     split_rows_avx2(re, im, n, r->table, r->steps, rows);
   else
     split_rows_sse2(re, im, n, r->table, r->steps, rows);
+}
+
+}  // namespace
+
+// The ways stay functions of their own (noinline above): each is a loop
+// that owns the registers, and one body holding all of them would only be
+// longer.
+void real_split_merge(double *re, double *im, int n, int direction) {
+  real_split_merge_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
+}
+
+void real_split_merge_with(double *re, double *im, int n, int direction,
+                           const real_split_options &options) {
+  if (options.from_rows != nullptr) {
+    if (direction == -1) real_merge_from_rows(options.from_rows, re, im, n, options.first);
+  } else if (options.into_rows != nullptr) {
+    if (direction == 1 && options.rotations != nullptr)
+      real_split_into_rows(re, im, n, options.rotations, options.into_rows);
+  } else if (options.rotations != nullptr) {
+    if (options.rotations->table == nullptr)
+      real_split_merge_ahead(re, im, n, direction, options.rotations);
+  } else {
+    real_split_merge_beside(re, im, n, direction, options.side);
+  }
 }

@@ -18,36 +18,41 @@
 
 void real_split_merge(double *re, double *im, int n, int direction);
 
-// real_split_merge with a caller's recurrence (such as a transform's
-// first-pass rotations, fft_first_rotations_step) advanced a step per index
-// pair beside the sweep's own, so that the two latencies overlap; steps left
-// over are the caller's. Same bits as real_split_merge.
-void real_split_merge_beside(double *re, double *im, int n, int direction,
-                             fft_side_chain side);
+// What the module's callers vary around real_split_merge; the default
+// record is real_split_merge itself, and every choice keeps its bits.
+// One of the ways below per call: rows first, then rotations, then side.
+struct real_split_options {
+  // A caller's recurrence (such as a transform's first-pass rotations,
+  // fft_first_rotations_step) advanced a step per index pair beside the
+  // sweep's own, so that the two latencies overlap; steps left over are the
+  // caller's.
+  fft_side_chain side{nullptr, nullptr, 0};
+  // The sweep's rotations from r (split_rotations.h), begun with the same
+  // n and direction; the recurrence is finished first if steps are left.
+  // With split_rotations_begin (checkpoints) the sweep runs in place on
+  // re/im; with split_rotations_begin_table it needs into_rows.
+  split_rotations *rotations = nullptr;
+  // The forward sweep (direction +1) with `rotations` from a table, its
+  // results halved and stored as rows: into_rows[2k] = 0.5 * re,
+  // into_rows[2k + 1] = 0.5 * im of what the sweep leaves at k = 0 .. n
+  // (X[k] itself, rounded exactly as halving the sweep's result rounds).
+  // re/im[0 .. n) are only read. The rotations' table may be into_rows
+  // itself (2n + 2 doubles): each rotation is read before its row is
+  // written.
+  double *into_rows = nullptr;
+  // The inverse sweep (direction -1) of the spectrum held as rows: X[k] at
+  // from_rows[2k], from_rows[2k + 1], k = 0 .. n, which are only read (they
+  // may not overlap re/im); 2*Z[j] goes to re/im[j], j = 0 .. n-1, and
+  // re/im[n] are not touched (im may start at re + n). The first-pass
+  // rotations of the transform that follows (`first`, or null) take a step
+  // per index pair beside the sweep's own recurrence, their rotation in
+  // registers meanwhile; steps left over are the caller's.
+  const double *from_rows = nullptr;
+  fft_first_rotations *first = nullptr;
+};
 
-// The inverse sweep (stride 1) of the spectrum held as rows: X[k] at
-// rows[2k], rows[2k + 1], k = 0 .. n, which are only read (they may not
-// overlap re/im); 2*Z[j] goes to re/im[j], j = 0 .. n-1, as
-// real_split_merge leaves it, and re/im[n] are not touched (im may start at
-// re + n). Same bits as copying the rows into re/im first. The first-pass
-// rotations of the transform that follows (first, or null) take a step per
-// index pair beside the sweep's own recurrence, their rotation in registers
-// meanwhile; steps left over are the caller's.
-void real_merge_from_rows(const double *rows, double *re, double *im, int n,
-                          fft_first_rotations *first);
-
-// real_split_merge(re, im, n, direction) with the rotations of r
-// (split_rotations.h), which split_rotations_begin (not _table) started
-// with the same n and direction; finishes the recurrence first if needed.
-// Same bits as real_split_merge.
-void real_split_merge_ahead(double *re, double *im, int n, int direction, split_rotations *r);
-
-// The forward split of real_split_merge_ahead, its results halved and
-// stored as rows: rows[2k] = 0.5 * re, rows[2k + 1] = 0.5 * im of what the
-// split leaves at k = 0 .. n (X[k] itself, rounded exactly as halving the
-// split's result rounds). re/im[0 .. n) are only read. r was begun with
-// split_rotations_begin_table(r, n, table), and the table may be
-// `rows` itself (2n + 2 doubles): each rotation is read before its row is
-// written. Same bits as the split followed by the halving copy.
-void real_split_into_rows(const double *re, const double *im, int n, split_rotations *r,
-                          double *rows);
+// real_split_merge as the options say. With rows, direction must be the
+// rows' own (+1 into rows, -1 from rows), and rotations from a table go
+// with into_rows only: a call that breaks this does nothing.
+void real_split_merge_with(double *re, double *im, int n, int direction,
+                           const real_split_options &options);

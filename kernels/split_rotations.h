@@ -60,8 +60,8 @@ struct split_rotations {
 void split_rotations_begin(split_rotations *r, int n, int direction);
 // The forward recurrence (direction +1), keeping every rotation in `table`
 // (n + 2 doubles, overwritten: rotation j at table[2j] (c) and table[2j + 1]
-// (s)) instead of checkpoints, for real_split_into_rows, which then only
-// reads them.
+// (s)) instead of checkpoints, for the split into rows
+// (real_split_options::into_rows), which then only reads them.
 void split_rotations_begin_table(split_rotations *r, int n, double *table);
 // Produces one more rotation; false (and nothing done) once all are there.
 // Usable as an fft_side_chain step: it divides on every step

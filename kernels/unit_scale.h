@@ -28,10 +28,10 @@ static_assert(std::bit_cast<uint64_t>(kUnitScaleFloor) == 0x3FEFFFFFFFFFFFFEu);
 //    and cosines the recurrence is not what bounds the loop, and the branch
 //    below, which goes the other way on about one step in seven, would
 //    throw away the sine work issued after it when mispredicted (the chirp-z
-//    lengths measured 1-6 % slower with it).
+//    lengths are slower with it: (docs/benchmarks.md, "Why the kernels are shaped so")).
 //  - skip_unit: a predicted branch continues from (cp, sp) where r is 1,
 //    and divides only otherwise. Where the recurrence is the chain that
-//    bounds the work, a step's latency drops from about 10 ns to about 4.
+//    bounds the work, a step's latency drops to less than half.
 enum class Scale { divide, skip_unit };
 
 // (cp, sp) scaled by r into (*c, *s), the division taken as S says.

@@ -41,11 +41,15 @@ inline bool cpu_has_avx2() {
 #endif
 }
 
-// Every lane set to v.
+// Every lane set to v (v itself for one lane).
 template <class V> [[gnu::always_inline]] inline V broadcast(double v) {
-  V r;
-  for (int j = 0; j < kLanes<V>; ++j) r[j] = v;
-  return r;
+  if constexpr (kLanes<V> == 1) {
+    return v;
+  } else {
+    V r;
+    for (int j = 0; j < kLanes<V>; ++j) r[j] = v;
+    return r;
+  }
 }
 
 // W neighbouring complex values stored as (real, imaginary) pairs, from

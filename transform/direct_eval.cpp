@@ -53,7 +53,9 @@ void rotations_for(int first, int used, int lanes, double step, double *alpha, d
   }
 }
 
-// dft_single_frequency's recurrence for the K*W angles of alpha/beta.
+// Horner backwards for the K*W angles of alpha/beta: rotate the running
+// value by theta, add the next earlier sample. After x[0], a + ib =
+// sum_j x[j] exp(i j theta).
 template <class V, int K>
 [[gnu::always_inline]] inline void frequency_block(const double *x, int n, const double *alpha,
                                                    const double *beta, double *out_re,
@@ -95,9 +97,11 @@ template <class V, int K>
   }
 }
 
-// idft_single_sample's recurrence and sums for the K*W angles of
-// alpha/beta; the running sums stay in registers (a double stored and
-// reloaded is the same double).
+// The sums of the samples for the K*W angles of alpha/beta: c + i sn turns
+// from exp(i theta) by theta per coefficient; im[0] is not read (frequency 0
+// has no sine term), and frequencies k and n - k contribute alike, so both
+// sums are doubled at the end. The running sums stay in registers and go to
+// out_c/out_s only then.
 template <class V, int K>
 [[gnu::always_inline]] inline void sample_block(const double *re, const double *im, int m,
                                                 const double *alpha, const double *beta,
@@ -147,8 +151,9 @@ template <class V, int K>
 }
 
 // Lanes per block: enough independent recurrences to cover the latency of
-// one step, few enough to stay in registers (measured at n = 99: the AVX2
-// sums at 16 lanes, the samples, with two more running values, at 12).
+// one step, few enough to stay in registers: the AVX2 sums are fastest at
+// 16 lanes, the samples, with two more running values, at 12
+// (docs/benchmarks.md, "Why the kernels are shaped so").
 constexpr int kSse2Vectors = 4;        // 8 lanes
 constexpr int kAvx2Vectors = 4;        // 16 lanes
 constexpr int kAvx2SampleVectors = 3;  // 12 lanes
@@ -176,6 +181,8 @@ void samples_avx2(const double *re, const double *im, int m, double step, int co
 
 }  // namespace
 
+// The single forms are the recurrences' one-lane case: V = double, K = 1.
+
 void dft_single_frequency(const double *x, int n, double theta, double *out_re,
                           double *out_im) {
   // An empty sequence sums to zero (no caller passes one).
@@ -185,21 +192,7 @@ void dft_single_frequency(const double *x, int n, double theta, double *out_re,
     return;
   }
   const rotation_constants rc = rotation_for(theta);
-  const double alpha = rc.alpha;
-  const double beta = rc.beta;
-
-  // Horner backwards: rotate the running value by theta, add the next earlier
-  // sample. After x[0], a + ib = sum_j x[j] exp(i j theta).
-  double a = x[n - 1];
-  double b = 0.0;
-  for (int i = 2; i <= n; ++i) {
-    const double a_next = ((a + alpha * a) - beta * b) + x[n - i];
-    const double b_next = b + (alpha * b + beta * a);
-    a = a_next;
-    b = b_next;
-  }
-  *out_re = a;
-  *out_im = b;
+  frequency_block<double, 1>(x, n, &rc.alpha, &rc.beta, out_re, out_im);
 }
 
 void idft_single_sample(const double *re, const double *im, int m, double theta,
@@ -210,28 +203,8 @@ void idft_single_sample(const double *re, const double *im, int m, double theta,
     *out_s = 0.0;
     return;
   }
-  // The output locations hold the running sums from here on, whatever they
-  // held before; im[0] is not read (frequency 0 has no sine term).
-  *out_c = re[0];
-  *out_s = 0.0;
-
   const rotation_constants rc = rotation_for(theta);
-  const double alpha = rc.alpha;
-  const double beta = rc.beta;
-  double c = 1.0 + alpha;  // cos(k theta), sin(k theta) for k = 1
-  double sn = beta;
-
-  for (int k = 1; k < m; ++k) {
-    *out_c = *out_c + re[k] * c;
-    *out_s = *out_s + im[k] * sn;
-    const double c_next = (c + alpha * c) - beta * sn;
-    const double sn_next = (sn + beta * c) + alpha * sn;
-    c = c_next;
-    sn = sn_next;
-  }
-  // Frequencies k and n - k contribute alike: double both sums.
-  *out_c = *out_c + *out_c;
-  *out_s = *out_s + *out_s;
+  sample_block<double, 1>(re, im, m, &rc.alpha, &rc.beta, out_c, out_s);
 }
 
 void dft_frequencies_sse2(const double *x, int n, double step, int count, double *out_re,

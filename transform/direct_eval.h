@@ -6,7 +6,7 @@
 //   n >= 2.
 // idft_single_sample: *out_c = 2*(re[0] + sum_{k=1}^{m-1} re[k]*cos(k*theta)),
 //   *out_s = 2*sum_{k=1}^{m-1} im[k]*sin(k*theta); im[0] is not read. m >= 1;
-//   out_c and out_s are distinct and hold the running sums during the call.
+//   out_c and out_s are written once, at the end.
 //
 // The two batch forms give the same bits as calling the single forms in a
 // loop; they run several angles side by side, in AVX2 vectors where the CPU

@@ -29,7 +29,8 @@ int transform_then_split(const transform_call &s, int half, Transform run) {
   split_rotations rotations;
   split_rotations_begin_table(&rotations, half, s.result);
   const int rc = run(&rotations);
-  if (rc == 0) real_split_into_rows(s.re, s.im, half, &rotations, s.result);
+  if (rc == 0)
+    real_split_merge_with(s.re, s.im, half, +1, {.rotations = &rotations, .into_rows = s.result});
   return rc;
 }
 
@@ -65,14 +66,14 @@ int32_t transform_forward(int n, const transform_call &s) {
       // Even samples as real parts, odd ones as imaginary parts: a complex
       // sequence of half the length, which the powers of two read from the
       // argument itself as their first pass runs, the split's recurrence
-      // beside them from 4 points on (measured: 5-19 % faster from 16 to
-      // 128 points than the transform and then the split, and no slower
-      // above).
+      // beside them from 4 points on: faster than the transform and then
+      // the split at short lengths, and no slower above
+      // (docs/benchmarks.md, "Why the kernels are shaped so").
       if (plan.method == kMethodPow2 && half > 1) {
         transform_call t = s;
         adjoin_arrays(&t, half);
         rc = transform_then_split(t, half, [&](split_rotations *rotations) {
-          return fft_pow2_from_pairs(x, t.re, t.im, half, +1, rotations);
+          return fft_pow2_with(t.re, t.im, half, +1, {.pairs = x, .split = rotations});
         });
         split_done = true;
         break;
@@ -106,6 +107,10 @@ int32_t transform_forward(int n, const transform_call &s) {
                            chirpz_options{.rows = np, .keep = s.result, .keep_room = 2 * np});
       break;
   }
+  // Defensive: the plan hands the kernels only lengths they take (powers of
+  // two from 2, a bound of at least 2n - 1), so no call above refuses. Should
+  // one ever do, its refusal still becomes the documented status
+  // (CONVENTIONS.md, "Failure") rather than a spectrum of unset values.
   if (rc < 0) return KELI_STATUS_BOUND;
   if (rc > 0) {
     host_note(KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B);

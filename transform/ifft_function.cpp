@@ -60,11 +60,9 @@ int inverse_pow2(const transform_call &s, int half, double *y, int n) {
   fft_later_rotations later;
   fft_later_rotations_begin(&later, half, -1, y + 2 * first.count, n - 2 * first.count);
   first.later = &later;
-  real_merge_from_rows(t.argument, t.re, t.im, half, &first);
-  const int rc = fft_pow2_unordered(t.re, t.im, half, -1, &first);
+  real_split_merge_with(t.re, t.im, half, -1, {.from_rows = t.argument, .first = &first});
   // The reordering writes y itself: the transform's value j to y[2j], y[2j + 1].
-  if (rc == 0) fft_pow2_reorder_to_pairs(t.re, t.im, half, y);
-  return rc;
+  return fft_pow2_with(t.re, t.im, half, -1, {.first = &first, .into_pairs = y});
 }
 
 // The even method's merge, run by the chirp-z transform once its chirp is
@@ -76,7 +74,7 @@ struct merge_work {
 };
 void merge_ahead(void *state) {
   merge_work *w = static_cast<merge_work *>(state);
-  real_split_merge_ahead(w->s.re, w->s.im, w->half, -1, &w->rotations);
+  real_split_merge_with(w->s.re, w->s.im, w->half, -1, {.rotations = &w->rotations});
 }
 
 // Runs the plan's method backward on the coefficients (the argument's np
@@ -99,7 +97,7 @@ int32_t transform_inverse(int n, const transform_call &s) {
       if (half == 1) {  // the merge alone: a transform of length 1 is the identity
         real_split_merge(s.re, s.im, half, -1);
       } else if (inverse_pow2(s, half, y, n) != 0) {
-        return KELI_STATUS_INVERSE_KERNEL;
+        return KELI_STATUS_INVERSE_KERNEL;  // defensive: see below
       }
       break;
     case kMethodEven: {
@@ -129,6 +127,10 @@ int32_t transform_inverse(int n, const transform_call &s) {
                            chirpz_options{.keep = y, .keep_room = n});
       break;
   }
+  // Defensive: the plan hands the kernels only lengths they take (powers of
+  // two from 2, a bound of at least 2n - 1), so no call above refuses. Should
+  // one ever do, its refusal still becomes the documented status
+  // (CONVENTIONS.md, "Failure") rather than a sequence of unset values.
   if (rc < 0) return KELI_STATUS_INVERSE_KERNEL;
   if (rc > 0) {
     host_note(KELI_MSG_KERNEL_A, KELI_MSG_KERNEL_B);

@@ -44,5 +44,5 @@ struct transform_call {
 // re/im[half] unused: the imaginary array then starts right after the real
 // array's `half` values, so that both arrays keep the block's alignment
 // (a host's 64-byte-aligned block keeps every vector load within a cache
-// line; measured 7-10 % faster a transform from 2^13 points on).
+// line, which long transforms gain by: (docs/benchmarks.md, "Why the kernels are shaped so")).
 void adjoin_arrays(transform_call *call, int half);

@@ -3,13 +3,14 @@
 // values where a changed order of operations shows first. Any change of an
 // operation, operand or grouping (a regrouped rotation step, a dropped
 // magnitude correction, a fused multiply-add) changes bits here, however
-// small its effect on accuracy. The entries that take rotations made ahead,
-// or the input as (re, im) pairs, are held to the same bits.
+// small its effect on accuracy. Every way of running it (one table of
+// option rows) is held to the same bits.
 #include "kernels/fft_pow2.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/reference/pin_rows.h"
@@ -36,92 +37,154 @@ std::vector<int> lengths(InputKind kind) {
   return out;
 }
 
-class FftPow2PinTest : public testing::TestWithParam<PinRow> {};
+// The ways the module's callers run the transform (fft_pow2_options), each
+// held to fft_pow2's bits. The first pass's rotations made ahead are always
+// of direction +1 and give the same bits in either direction.
+enum class Way {
+  plain,            // fft_pow2 itself
+  given_all,        // every first-pass rotation made ahead, half of them
+                    // stepped; the later passes' recurrences made for the
+                    // row's direction, left half done
+  given_eighth,     // the first eighth of the offsets made ahead (the
+                    // recurrence goes on from there); later passes' made
+                    // for the other direction, which must be left alone
+  pairs_and_split,  // the input as (re, im) pairs, the arrays holding other
+                    // values; the split's recurrence beside it, as "FFT"
+                    // runs it, which must make the values it makes alone
+  unordered,        // the passes, then fft_pow2_reorder
+  into_pairs,       // the reordering out of place, into (re, im) pairs
+  all_together,     // pairs, rotations made ahead and into pairs at once
+};
+
+struct OptionRow {
+  const char *name;
+  Way way;
+};
+
+const OptionRow kOptionRows[] = {
+    {"plain", Way::plain},
+    {"given_all", Way::given_all},
+    {"given_eighth", Way::given_eighth},
+    {"pairs_and_split", Way::pairs_and_split},
+    {"unordered_then_reorder", Way::unordered},
+    {"into_pairs", Way::into_pairs},
+    {"all_together", Way::all_together},
+};
+
+// The rotations made ahead for `way`, in `first` (tables in the vectors).
+void make_ahead(Way way, int n, int direction, std::vector<double> *table,
+                std::vector<double> *later_tables, fft_first_rotations *first,
+                fft_later_rotations *later) {
+  const bool all = way != Way::given_eighth;
+  const int room = all ? n / 2 : n / 16 + 2;
+  table->assign(room, 0.0);
+  fft_first_rotations_begin(first, n, table->data(), room);
+  for (int step = 0; step < first->count / 2; ++step) (void)fft_first_rotations_step(first);
+  later_tables->assign(n / 2 + 2048, 7.0);
+  const int later_room = static_cast<int>(later_tables->size());
+  fft_later_rotations_begin(later, n, all ? direction : -direction, later_tables->data(),
+                            later_room);
+  if (all) {
+    int steps = 0;  // counted on a run to the end, then begun again
+    while (fft_later_rotations_advance(later)) ++steps;
+    fft_later_rotations_begin(later, n, direction, later_tables->data(), later_room);
+    for (int step = 0; step < steps / 2; ++step) (void)fft_later_rotations_advance(later);
+  } else {
+    while (fft_later_rotations_advance(later)) {
+    }
+  }
+  first->later = later;
+}
+
+class FftPow2PinTest : public testing::TestWithParam<std::tuple<PinRow, OptionRow>> {};
 
 TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
-  const PinRow &row = GetParam();
+  const PinRow &row = std::get<0>(GetParam());
+  const Way way = std::get<1>(GetParam()).way;
   const bool nan_alike = support::may_give_nan(row.kind);
+  const bool ahead = way == Way::given_all || way == Way::given_eighth || way == Way::all_together;
+  const bool from_pairs = way == Way::pairs_and_split || way == Way::all_together;
+  const bool to_pairs = way == Way::into_pairs || way == Way::all_together;
   for (int n : lengths(row.kind)) {
     const std::vector<double> re = support::input_values(row.kind, n, 1000 + n);
     const std::vector<double> im = support::input_values(row.kind, n, 2000 + n);
-    std::vector<double> got_re = re, got_im = im, want_re = re, want_im = im;
-
-    ASSERT_EQ(fft_pow2(got_re.data(), got_im.data(), n, row.direction), 0) << "n = " << n;
+    std::vector<double> want_re = re, want_im = im;
     ASSERT_EQ(reference::fft_pow2(want_re.data(), want_im.data(), n, row.direction), 0);
 
-    ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, nan_alike))
-        << "n = " << n;
-    ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, nan_alike))
-        << "n = " << n;
-
-    // The first pass's rotations made ahead (always direction +1) give the
-    // same bits in either direction: all of them, or the first eighth of
-    // the offsets (the recurrence goes on from there); so does a table left
-    // half made. With all of them, the later passes' recurrences come made
-    // ahead too, for the row's direction, and left half done; with the
-    // eighth, a record made for the other direction, which must be left
-    // alone.
-    for (int room : {n / 2, n / 16 + 2}) {
-      std::vector<double> table(room);
-      fft_first_rotations first;
-      fft_first_rotations_begin(&first, n, table.data(), room);
-      for (int step = 0; step < first.count / 2; ++step) (void)fft_first_rotations_step(&first);
-      const bool all = room == n / 2;
-      std::vector<double> later_tables(n / 2 + 2048, 7.0);
-      static fft_later_rotations later;  // 3 KB: not on the test's stack
-      fft_later_rotations_begin(&later, n, all ? row.direction : -row.direction,
-                                later_tables.data(), static_cast<int>(later_tables.size()));
-      // Made for every length past the short transforms' 16 points.
-      ASSERT_EQ(later.n, n > 16 ? n : 0) << "n = " << n;
-      if (all) {
-        int steps = 0;  // counted on a run to the end, then begun again
-        while (fft_later_rotations_advance(&later)) ++steps;
-        fft_later_rotations_begin(&later, n, row.direction, later_tables.data(),
-                                  static_cast<int>(later_tables.size()));
-        for (int step = 0; step < steps / 2; ++step) (void)fft_later_rotations_advance(&later);
-      } else {
-        while (fft_later_rotations_advance(&later)) {
-        }
-      }
-      first.later = &later;
-      std::vector<double> given_re = re, given_im = im;
-      ASSERT_EQ(fft_pow2_given(given_re.data(), given_im.data(), n, row.direction, &first), 0);
-      ASSERT_TRUE(reference::same_bits("given re", given_re.data(), want_re.data(), n, nan_alike))
-          << "n = " << n << ", room " << room;
-      ASSERT_TRUE(reference::same_bits("given im", given_im.data(), want_im.data(), n, nan_alike))
-          << "n = " << n << ", room " << room;
-    }
-
-    // The sequence as (re, im) pairs, read by the first pass; the arrays
-    // start with other values, which must all be replaced. The split's
-    // rotations for the real transform of 2n points run beside it, as
-    // "FFT" runs them: they must be those of the recurrence stepped alone.
+    std::vector<double> got_re = re, got_im = im;
     std::vector<double> pairs(2 * static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
       pairs[2 * j] = re[j];
       pairs[2 * j + 1] = im[j];
     }
-    std::vector<double> pair_re(n, 7.0), pair_im(n, -7.0);
-    std::vector<double> beside_table(n + 2, 7.0), alone_table(n + 2, -7.0);
-    static split_rotations beside, alone;  // 8 KB each: not on the test's stack
-    split_rotations_begin_table(&beside, n, beside_table.data());
-    ASSERT_EQ(fft_pow2_from_pairs(pairs.data(), pair_re.data(), pair_im.data(), n, row.direction,
-                                  &beside),
-              0);
-    ASSERT_TRUE(reference::same_bits("pairs re", pair_re.data(), want_re.data(), n, nan_alike))
-        << "n = " << n;
-    ASSERT_TRUE(reference::same_bits("pairs im", pair_im.data(), want_im.data(), n, nan_alike))
-        << "n = " << n;
-    while (split_rotations_step(&beside)) {
+    fft_pow2_options options;
+    if (from_pairs) {
+      options.pairs = pairs.data();
+      got_re.assign(n, 7.0);  // must all be replaced
+      got_im.assign(n, -7.0);
     }
-    split_rotations_begin_table(&alone, n, alone_table.data());
-    while (split_rotations_step(&alone)) {
+    std::vector<double> table, later_tables;
+    fft_first_rotations first;
+    static fft_later_rotations later;  // 3 KB: not on the test's stack
+    if (ahead) {
+      make_ahead(way, n, row.direction, &table, &later_tables, &first, &later);
+      // Made for every length past the short transforms' 16 points.
+      ASSERT_EQ(later.n, n > 16 ? n : 0)
+          << "n = " << n;
+      options.first = &first;
     }
-    ASSERT_TRUE(reference::same_bits("split rotations", beside_table.data(), alone_table.data(),
-                                     n + 2, false))
+    std::vector<double> split_table(n + 2, 7.0);
+    static split_rotations split;  // 8 KB: not on the test's stack
+    if (way == Way::pairs_and_split) {
+      split_rotations_begin_table(&split, n, split_table.data());
+      options.split = &split;
+    }
+    std::vector<double> out(2 * static_cast<size_t>(n), 9.0);
+    if (to_pairs) options.into_pairs = out.data();
+    options.unordered = way == Way::unordered;
+
+    if (way == Way::plain) {
+      ASSERT_EQ(fft_pow2(got_re.data(), got_im.data(), n, row.direction), 0) << "n = " << n;
+    } else {
+      ASSERT_EQ(fft_pow2_with(got_re.data(), got_im.data(), n, row.direction, options), 0)
+          << "n = " << n;
+    }
+    if (way == Way::unordered) fft_pow2_reorder(got_re.data(), got_im.data(), n);
+    if (to_pairs) {
+      for (int k = 0; k < n; ++k) {
+        got_re[k] = out[2 * k];
+        got_im[k] = out[2 * k + 1];
+      }
+    }
+    ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, nan_alike))
         << "n = " << n;
+    ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, nan_alike))
+        << "n = " << n;
+
+    if (way == Way::pairs_and_split) {
+      while (split_rotations_step(&split)) {
+      }
+      std::vector<double> alone_table(n + 2, -7.0);
+      static split_rotations alone;
+      split_rotations_begin_table(&alone, n, alone_table.data());
+      while (split_rotations_step(&alone)) {
+      }
+      ASSERT_TRUE(reference::same_bits("split rotations", split_table.data(), alone_table.data(),
+                                       n + 2, false))
+          << "n = " << n;
+    }
   }
 }
+
+std::string pin_option_name(const testing::TestParamInfo<std::tuple<PinRow, OptionRow>> &info) {
+  return std::get<0>(info.param).why + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest,
+                         testing::Combine(testing::ValuesIn(reference::pin_rows("forward",
+                                                                                "inverse")),
+                                          testing::ValuesIn(kOptionRows)),
+                         pin_option_name);
 
 // Tables made for another length are not used: the transform makes its own.
 // The first pass's table of another length takes the later passes' with it;
@@ -144,7 +207,7 @@ TEST(FftPow2PinTest, TableOfAnotherLengthIsIgnored) {
     fft_later_rotations_begin(&later, 2 * n, +1, later_tables.data(), 2 * n);
     first.later = &later;
     std::vector<double> got_re = re, got_im = im;
-    ASSERT_EQ(fft_pow2_given(got_re.data(), got_im.data(), n, +1, &first), 0);
+    ASSERT_EQ(fft_pow2_with(got_re.data(), got_im.data(), n, +1, {.first = &first}), 0);
     EXPECT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, false))
         << "first pass's table for " << first_length;
     EXPECT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, false))
@@ -152,8 +215,6 @@ TEST(FftPow2PinTest, TableOfAnotherLengthIsIgnored) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest, testing::ValuesIn(reference::pin_rows("forward", "inverse")),
-                         reference::pin_row_name);
 
 // The callers pass +1 and -1 only, but any value selects a direction: 0 and
 // positive values the + exponent, negative values the - exponent.

@@ -162,14 +162,21 @@ TEST_P(FftRefusalTest, CodeAndArraysUntouched) {
   const std::vector<double> im0 = support::random_values(size, 12);
   std::vector<double> re = re0, im = im0;
   const std::vector<double> pairs = support::random_values(2 * size, 13);
+  const std::vector<double> out0 = support::random_values(2 * size, 14);
+  std::vector<double> out = out0;
   for (int direction : {1, -1}) {
     EXPECT_EQ(fft_pow2(re.data(), im.data(), row.n, direction), row.rc);
-    EXPECT_EQ(fft_pow2_from_pairs(pairs.data(), re.data(), im.data(), row.n, direction, nullptr),
+    EXPECT_EQ(fft_pow2_with(re.data(), im.data(), row.n, direction, {.pairs = pairs.data()}),
+              row.rc);
+    EXPECT_EQ(fft_pow2_with(re.data(), im.data(), row.n, direction, {.unordered = true}), row.rc);
+    EXPECT_EQ(fft_pow2_with(re.data(), im.data(), row.n, direction, {.into_pairs = out.data()}),
               row.rc);
     for (size_t i = 0; i < size; ++i) {
       ASSERT_EQ(bits(re[i]), bits(re0[i])) << "re[" << i << "] direction " << direction;
       ASSERT_EQ(bits(im[i]), bits(im0[i])) << "im[" << i << "] direction " << direction;
     }
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(bits(out[i]), bits(out0[i])) << "into_pairs[" << i << "] direction " << direction;
   }
 }
 

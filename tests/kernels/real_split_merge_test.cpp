@@ -239,7 +239,7 @@ struct AheadRow {
   int n;
   int direction;
   int steps_before;  // rotations taken ahead before the split is called
-  bool beside_fft;   // the rotations are handed to fft_pow2_beside(n) first
+  bool beside_fft;   // the rotations are handed to a transform of n first
   const char *why;
 };
 
@@ -256,7 +256,7 @@ const AheadRow kAheadRows[] = {
 class SplitAheadTest : public testing::TestWithParam<AheadRow> {};
 
 // re/im through fft_pow2 and re2/im2 (the same values) through
-// fft_pow2_beside with r's recurrence beside it, as "FFT" runs it: the
+// fft_pow2_with r's recurrence beside it, as "FFT" runs it: the
 // transforms must agree bit for bit.
 testing::AssertionResult transformed_with_rotations_beside(std::vector<double> &re,
                                                            std::vector<double> &im,
@@ -264,7 +264,7 @@ testing::AssertionResult transformed_with_rotations_beside(std::vector<double> &
                                                            std::vector<double> &im2, int n,
                                                            int direction, split_rotations *r) {
   if (fft_pow2(re.data(), im.data(), n, direction) != 0 ||
-      fft_pow2_beside(re2.data(), im2.data(), n, direction, r) != 0)
+      fft_pow2_with(re2.data(), im2.data(), n, direction, {.split = r}) != 0)
     return testing::AssertionFailure() << "a transform of " << n << " refused";
   const size_t len = static_cast<size_t>(n);
   if (support::first_bit_difference(re.data(), re2.data(), len) != len ||
@@ -286,7 +286,7 @@ TEST_P(SplitAheadTest, SameBitsAsThePlainSweep) {
   }
   for (int k = 0; k < row.steps_before; ++k) (void)split_rotations_step(&rotations);
   real_split_merge(re.data(), im.data(), row.n, row.direction);
-  real_split_merge_ahead(re2.data(), im2.data(), row.n, row.direction, &rotations);
+  real_split_merge_with(re2.data(), im2.data(), row.n, row.direction, {.rotations = &rotations});
   EXPECT_EQ(support::first_bit_difference(re.data(), re2.data(), len), len) << row.why;
   EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len) << row.why;
 }
@@ -303,7 +303,7 @@ struct RowsRow {
   const char *name;
   int n;
   int steps_before;  // rotations taken ahead before the split is called
-  bool beside_fft;   // the rotations run beside fft_pow2_beside(n) first, as "FFT" runs them
+  bool beside_fft;   // the rotations run beside a transform of n first, as "FFT" runs them
 };
 
 const RowsRow kRowsRows[] = {
@@ -337,7 +337,8 @@ TEST_P(SplitIntoRowsTest, SameBitsAsTheSplitThenHalving) {
     expected[2 * k + 1] = 0.5 * im[k];
   }
   for (int k = 0; k < row.steps_before; ++k) (void)split_rotations_step(&rotations);
-  real_split_into_rows(re2.data(), im2.data(), row.n, &rotations, rows.data());
+  real_split_merge_with(re2.data(), im2.data(), row.n, 1,
+                        {.rotations = &rotations, .into_rows = rows.data()});
   EXPECT_EQ(support::first_bit_difference(expected.data(), rows.data(), 2 * len), 2 * len);
 }
 
@@ -382,8 +383,8 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   }
   support::StepCounter counter;
   real_split_merge(re.data(), im.data(), row.n, row.direction);
-  real_split_merge_beside(re2.data(), im2.data(), row.n, row.direction,
-                          fft_side_chain{support::count_step, &counter, row.side_steps});
+  real_split_merge_with(re2.data(), im2.data(), row.n, row.direction,
+                        {.side = fft_side_chain{support::count_step, &counter, row.side_steps}});
   EXPECT_EQ(support::first_bit_difference(re.data(), re2.data(), len), len);
   EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len);
   const int pairs = (row.n + 2) / 2;
@@ -416,7 +417,8 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
   beside.later = &beside_later;
   // Index n is left as it was: the imaginary array may start there.
   const size_t n = len - 1;
-  real_merge_from_rows(rows.data(), re3.data(), im3.data(), row.n, &beside);
+  real_split_merge_with(re3.data(), im3.data(), row.n, -1,
+                        {.from_rows = rows.data(), .first = &beside});
   EXPECT_EQ(support::first_bit_difference(re.data(), re3.data(), n), n);
   EXPECT_EQ(support::first_bit_difference(im.data(), im3.data(), n), n);
   EXPECT_EQ(re3[n], 5.0);
@@ -444,7 +446,7 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
 
   // Without rotations beside it, the same bits.
   std::vector<double> re4(len, 5.0), im4(len, 5.0);
-  real_merge_from_rows(rows.data(), re4.data(), im4.data(), row.n, nullptr);
+  real_split_merge_with(re4.data(), im4.data(), row.n, -1, {.from_rows = rows.data()});
   EXPECT_EQ(support::first_bit_difference(re.data(), re4.data(), n), n);
   EXPECT_EQ(support::first_bit_difference(im.data(), im4.data(), n), n);
 }
