@@ -34,7 +34,18 @@ for preset in "${presets[@]}"; do
   fi
   [ "$result" = passed ] || failed+=("$preset")
   count=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
-  summaries+=("$preset: $result${count:+; $count}; $((SECONDS - start)) s")
+  # A test left out of this preset says why (tests/skipped_tests.txt of the
+  # build tree CTest ran in, written by the configure step).
+  skipped=$(grep -c '(Skipped)$' "$log" || true)
+  tree=$(sed -n 's/^Test project //p' "$log" | head -n 1)
+  note=
+  if [ "$skipped" -gt 0 ]; then
+    note=" ($skipped skipped, reasons above)"
+    if [ -s "$tree/tests/skipped_tests.txt" ]; then
+      sed 's/^/skipped: /' "$tree/tests/skipped_tests.txt"
+    fi
+  fi
+  summaries+=("$preset: $result${count:+; $count}$note; $((SECONDS - start)) s")
 done
 
 echo "== summary"
