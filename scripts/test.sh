@@ -16,6 +16,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/setup.sh
 
+# Tests run two to a core: many wait part of their time on the kelhost,
+# gnuplot or valgrind processes they start, and the cores would idle then.
+# The fuzz targets run for a fixed time each, one to a core, so that each
+# gets a whole core for its time.
+test_jobs() {
+  if [ "$1" = fuzz ]; then echo "$jobs"; else echo $((2 * jobs)); fi
+}
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 summaries=()
@@ -29,7 +37,7 @@ for preset in "${presets[@]}"; do
     result="FAILED to configure"
   elif ! cmake --build --preset "$preset" -j "$jobs"; then
     result="FAILED to build"
-  elif ! ctest --preset "$preset" -j "$jobs" | tee "$log"; then
+  elif ! ctest --preset "$preset" -j "$(test_jobs "$preset")" | tee "$log"; then
     result="FAILED tests"
   fi
   [ "$result" = passed ] || failed+=("$preset")
