@@ -42,17 +42,18 @@ for preset in "${presets[@]}"; do
   fi
   [ "$result" = passed ] || failed+=("$preset")
   count=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
-  # A test left out of this preset says why (tests/skipped_tests.txt of the
-  # build tree CTest ran in, written by the configure step).
+  # What this preset leaves out says why: tests/skipped_tests.txt of the
+  # build tree CTest ran in, written by the configure step, one line a test
+  # or rows ("memcheck." lines for the memcheck preset, which shares the
+  # default tree).
   skipped=$(grep -c '(Skipped)$' "$log" || true)
   tree=$(sed -n 's/^Test project //p' "$log" | head -n 1)
-  note=
-  if [ "$skipped" -gt 0 ]; then
-    note=" ($skipped skipped, reasons above)"
-    if [ -s "$tree/tests/skipped_tests.txt" ]; then
-      sed 's/^/skipped: /' "$tree/tests/skipped_tests.txt"
-    fi
+  if [ -s "$tree/tests/skipped_tests.txt" ]; then
+    if [ "$preset" = memcheck ]; then mine=(grep '^memcheck\.'); else mine=(grep -v '^memcheck\.'); fi
+    "${mine[@]}" "$tree/tests/skipped_tests.txt" | sed 's/^/skipped: /' || true
   fi
+  note=
+  if [ "$skipped" -gt 0 ]; then note=" ($skipped skipped, reasons above)"; fi
   summaries+=("$preset: $result${count:+; $count}$note; $((SECONDS - start)) s")
 done
 
