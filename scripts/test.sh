@@ -44,11 +44,12 @@ build() {
   echo "$((SECONDS - start)) $result" >"$work/$preset.built"
 }
 
+# beside CURRENT NEXT: whether NEXT may be built while CURRENT's tests run.
 # The memcheck preset shares the default build tree: it is never built
-# beside another preset's tests, so that no tree is configured while its
-# own tests run.
+# beside tests, nor anything beside its tests, so that no tree is
+# configured while its own tests run.
 beside() {
-  [ "$1" != memcheck ]
+  [ "$1" != memcheck ] && [ "$2" != memcheck ]
 }
 
 summaries=()
@@ -67,7 +68,7 @@ for i in "${!presets[@]}"; do
   read -r build_seconds result <"$work/$preset.built"
 
   next=${presets[$((i + 1))]:-}
-  if [ -n "$next" ] && beside "$next"; then
+  if [ -n "$next" ] && beside "$preset" "$next"; then
     (
       renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
       build "$next"
