@@ -8,13 +8,25 @@
 # A program is split into shards (GoogleTest's GTEST_TOTAL_SHARDS and
 # GTEST_SHARD_INDEX), each its own test, so that the long ones run side by
 # side instead of one core finishing them alone; together the shards run
-# every row once.
+# every row once, the longest shards started first (COST).
+#
+# Left out here: the entry tests' rows that pass a length too long for one
+# scratch block (2^24 + 1 values). The module refuses them before it
+# touches the argument or asks for a block, so valgrind has nothing to watch
+# but the host filling and copying 400 MB, about 20 s of the run; the
+# default, asan and i386 presets run them.
+set(memcheck_left_out "*LengthTooLongForOneBlock*")
 find_program(KELIFFT_VALGRIND valgrind)
 if(KELIFFT_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KELIFFT_SANITIZE)
-  foreach(entry IN ITEMS registration_test:1 fft_entry_test:2 ifft_entry_test:2 kelhost_cli_test:4 hostcore_test:1)
+  set_property(GLOBAL APPEND PROPERTY KELIFFT_SKIPPED_TESTS
+    "memcheck.fft_entry_test, memcheck.ifft_entry_test: rows ${memcheck_left_out} left out under valgrind, which has nothing to watch in a refusal before any memory is touched (the other presets run them)")
+  # program:shards:seconds a shard takes
+  foreach(entry IN ITEMS registration_test:1:2 fft_entry_test:2:4 ifft_entry_test:2:3
+                         kelhost_cli_test:4:50 hostcore_test:1:2)
     string(REPLACE ":" ";" entry ${entry})
     list(GET entry 0 target)
     list(GET entry 1 shards)
+    list(GET entry 2 cost)
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
       set(name memcheck.${target})
@@ -24,8 +36,9 @@ if(KELIFFT_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KELIFFT_SANITIZE)
       add_test(NAME ${name}
                COMMAND ${KELIFFT_VALGRIND} -q --error-exitcode=99 --leak-check=full
                        --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
-                       --trace-children=yes $<TARGET_FILE:${target}> --gtest_brief=1)
-      set_tests_properties(${name} PROPERTIES LABELS memcheck
+                       --trace-children=yes $<TARGET_FILE:${target}> --gtest_brief=1
+                       --gtest_filter=-${memcheck_left_out})
+      set_tests_properties(${name} PROPERTIES LABELS memcheck COST ${cost}
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
   endforeach()
