@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hostcore/host_core.h"
-#include "hostcore/length_limit.h"
+#include "hostcore/call_sentences.h"
 #include "hostcore/messages.h"
 #include "octave/refusal.h"
 #include "octave/storage.h"
@@ -55,30 +55,13 @@ void open_module() {
   g_session.open = true;
 }
 
-// The sentence for a status other than 0.
+// The sentence for a status other than 0: a refused class in the package's
+// own words.
 std::string refusal_text(const CallWords &words, int32_t status, const octave_value &value) {
-  std::string text = status == KELI_STATUS_NOT_NUMERIC
-                         ? std::string(words.wanted) + ", not " + what_is(value)
-                         : hostcore::describe_status(words.name, status);
-  if (status == KELI_STATUS_NO_MEMORY && words.length > 0) {
-    const std::string limit = hostcore::length_refusal(words.length, words.rows);
-    if (!limit.empty()) text += ": " + limit;
-  }
-  text += " (status " + std::to_string(status) + ")";
-  const OctaveStorage &storage = g_session.storage;
-  for (int i = 0; i < storage.message_count(); ++i) {
-    const hostcore::Message &m = storage.message_at(i);
-    text += "; the module reported: " + hostcore::describe_message(m.code_a, m.code_b);
-  }
-  return text;
-}
-
-// Every misbehaviour the core saw in the last call, in one sentence; clears them.
-std::string take_faults() {
-  std::string text;
-  for (const std::string &fault : g_session.core.faults_seen) text += (text.empty() ? "" : "; ") + fault;
-  g_session.core.faults_seen.clear();
-  return text;
+  const std::string said = status == KELI_STATUS_NOT_NUMERIC
+                               ? std::string(words.wanted) + ", not " + what_is(value)
+                               : hostcore::describe_status(words.name, status);
+  return hostcore::refusal_sentence(said, status, words.length, words.rows, g_session.storage.messages());
 }
 
 }  // namespace
@@ -98,7 +81,7 @@ Matrix run_function(const CallWords &words, const octave_value &value) {
   const int ran = hostcore::core_call(core, function, &status, &error);
   storage.end_call();
 
-  std::string faults = take_faults();
+  std::string faults = hostcore::take_faults(core);
   if (ran != 0) faults = error + (faults.empty() ? "" : "; " + faults);
   if (ran == 0 && status == KELI_STATUS_OK && faults.empty() && !hostcore::core_result_created(core))
     faults = "the module reported success without creating its result";

@@ -8,7 +8,7 @@
 
 #include "host/host_abi.h"
 #include "hostcore/host_core.h"
-#include "hostcore/length_limit.h"
+#include "hostcore/call_sentences.h"
 #include "hostcore/messages.h"
 #include "python/src/storage.h"
 
@@ -56,30 +56,6 @@ std::string open_module() {
   return "";
 }
 
-// The sentence for a status other than 0.
-std::string refusal_text(const CallWords &words, int32_t status) {
-  std::string text = hostcore::describe_status(words.name, status);
-  if (status == KELI_STATUS_NO_MEMORY && words.length > 0) {
-    const std::string limit = hostcore::length_refusal(words.length, words.rows);
-    if (!limit.empty()) text += ": " + limit;
-  }
-  text += " (status " + std::to_string(status) + ")";
-  const PythonStorage &storage = g_session.storage;
-  for (int i = 0; i < storage.message_count(); ++i) {
-    const hostcore::Message &m = storage.message_at(i);
-    text += "; the module reported: " + hostcore::describe_message(m.code_a, m.code_b);
-  }
-  return text;
-}
-
-// Every misbehaviour the core saw in the last call, in one sentence; clears them.
-std::string take_faults() {
-  std::string text;
-  for (const std::string &fault : g_session.core.faults_seen) text += (text.empty() ? "" : "; ") + fault;
-  g_session.core.faults_seen.clear();
-  return text;
-}
-
 Outcome run_locked(const CallWords &words, const double *values, int32_t rows, int32_t cols) {
   Outcome out;
   out.text = open_module();
@@ -101,7 +77,7 @@ Outcome run_locked(const CallWords &words, const double *values, int32_t rows, i
   const int ran = hostcore::core_call(core, function, &status, &error);
   storage.end_call();
 
-  std::string faults = take_faults();
+  std::string faults = hostcore::take_faults(core);
   if (ran != 0) faults = error + (faults.empty() ? "" : "; " + faults);
   if (ran == 0 && status == KELI_STATUS_OK && faults.empty() && !hostcore::core_result_created(core))
     faults = "the module reported success without creating its result";
@@ -115,7 +91,8 @@ Outcome run_locked(const CallWords &words, const double *values, int32_t rows, i
     storage.drop_result();
     out.kind = Outcome::kRefused;
     out.status = status;
-    out.text = refusal_text(words, status);
+    out.text = hostcore::refusal_sentence(hostcore::describe_status(words.name, status), status,
+                                          words.length, words.rows, storage.messages());
     return out;
   }
   out.rows = storage.result_rows();
