@@ -31,4 +31,12 @@ std::string take_faults(Core &core) {
   return text;
 }
 
+std::string call_faults(Core &core, int ran, int32_t status, const std::string &error) {
+  std::string faults = take_faults(core);
+  if (ran != 0) faults = error + (faults.empty() ? "" : "; " + faults);
+  if (ran == 0 && status == KELI_STATUS_OK && faults.empty() && !core_result_created(core))
+    faults = "the module reported success without creating its result";
+  return faults;
+}
+
 }  // namespace hostcore

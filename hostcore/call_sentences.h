@@ -25,4 +25,10 @@ namespace hostcore {
 // "; " ("" when none); clears them.
 [[nodiscard]] std::string take_faults(Core &core);
 
+// Every misbehaviour of the call core_call just ran, in one sentence ("" for
+// none); clears the core's: core_call's own error when it returned ran != 0,
+// then the faults the core saw, or, for a clean status 0, that the module
+// created no result.
+[[nodiscard]] std::string call_faults(Core &core, int ran, int32_t status, const std::string &error);
+
 }  // namespace hostcore

@@ -77,10 +77,7 @@ Outcome run_locked(const CallWords &words, const double *values, int32_t rows, i
   const int ran = hostcore::core_call(core, function, &status, &error);
   storage.end_call();
 
-  std::string faults = hostcore::take_faults(core);
-  if (ran != 0) faults = error + (faults.empty() ? "" : "; " + faults);
-  if (ran == 0 && status == KELI_STATUS_OK && faults.empty() && !hostcore::core_result_created(core))
-    faults = "the module reported success without creating its result";
+  const std::string faults = hostcore::call_faults(core, ran, status, error);
   if (!faults.empty()) {
     storage.drop_result();
     out.kind = Outcome::kMisbehaved;
