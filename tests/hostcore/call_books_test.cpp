@@ -1,6 +1,7 @@
 // The books an interpreter's host keeps about one call: which scratch blocks
 // the module holds, which it gave back (so a second free is told apart from
-// a block never handed out), and the messages it raised, each with its cap.
+// a block never handed out), and the messages it raised, each with its cap;
+// and the sentences the host makes of them after the call.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -194,6 +195,41 @@ TEST_P(RefusalLimit, NamesTheLongestLengthOnlyForMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RefusalLimit, ::testing::ValuesIn(kRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What the host says of a call that misbehaved: core_call's own error
+// first, then every fault the core saw, in order; a clean status 0 without a
+// result is a fault of its own, a refusal without one is not. The core's
+// faults are cleared for the next call either way. (The Core here was never
+// opened: it has created no result.)
+struct FaultsRow {
+  const char *name;
+  int ran;
+  int32_t status;
+  std::vector<std::string> seen;
+  const char *expected;
+};
+
+const FaultsRow kFaults[] = {
+    {"call_failed", 1, 0, {}, "E"},
+    {"call_failed_after_faults", 1, 0, {"a", "b"}, "E; a; b"},
+    {"faults_seen", 0, 101, {"a", "b"}, "a; b"},
+    {"refused_without_result", 0, 101, {}, ""},
+    {"success_without_result", 0, 0, {}, "the module reported success without creating its result"},
+    {"success_with_faults", 0, 0, {"a"}, "a"},
+};
+
+class CallFaults : public ::testing::TestWithParam<FaultsRow> {};
+
+TEST_P(CallFaults, JoinsTheCallsErrorAndTheCoresFaults) {
+  const FaultsRow &row = GetParam();
+  hostcore::Core core;
+  core.faults_seen = row.seen;
+  EXPECT_EQ(hostcore::call_faults(core, row.ran, row.status, "E"), row.expected);
+  EXPECT_TRUE(core.faults_seen.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CallFaults, ::testing::ValuesIn(kFaults),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
