@@ -1,14 +1,13 @@
 // One module per Octave session. See session.h.
 #include "octave/session.h"
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <string>
 
 #include "hostcore/host_core.h"
 #include "hostcore/call_sentences.h"
 #include "hostcore/messages.h"
+#include "hostcore/own_folder.h"
 #include "octave/refusal.h"
 #include "octave/storage.h"
 
@@ -31,16 +30,6 @@ struct Session {
 // Destroyed when Octave unloads the oct-file: the module goes with it.
 Session g_session;
 
-// The folder this oct-file was loaded from, with its trailing slash.
-std::string own_folder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void *>(&own_folder), &info) == 0 || info.dli_fname == nullptr)
-    return "";
-  const std::string file = info.dli_fname;
-  const std::size_t slash = file.rfind('/');
-  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
-}
-
 [[noreturn]] void fail(const std::string &id, const std::string &text) {
   error_with_id(id.c_str(), "%s", text.c_str());
 }
@@ -50,7 +39,9 @@ void open_module() {
   hostcore::core_close(g_session.core);
   g_session.core.storage = &g_session.storage;
   std::string error;
-  if (hostcore::core_open(g_session.core, own_folder() + kModuleFile, &error) != 0)
+  // Beside the file this function is in: the oct-file's own folder.
+  const std::string path = hostcore::folder_of(reinterpret_cast<const void *>(&open_module)) + kModuleFile;
+  if (hostcore::core_open(g_session.core, path, &error) != 0)
     fail("kelifft:load", "cannot load the kelifft module: " + error);
   g_session.open = true;
 }

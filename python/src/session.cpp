@@ -1,8 +1,6 @@
 // One module per Python process. See session.h.
 #include "python/src/session.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "hostcore/host_core.h"
 #include "hostcore/call_sentences.h"
 #include "hostcore/messages.h"
+#include "hostcore/own_folder.h"
 #include "python/src/storage.h"
 
 namespace kelipy {
@@ -34,23 +33,15 @@ std::mutex g_lock;
 // own lists of states after they were destroyed (AddressSanitizer caught it).
 Session &g_session = *new Session;
 
-// The folder this extension was loaded from, with its trailing slash.
-std::string own_folder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void *>(&own_folder), &info) == 0 || info.dli_fname == nullptr)
-    return "";
-  const std::string file = info.dli_fname;
-  const std::size_t slash = file.rfind('/');
-  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
-}
-
 // "" when the module is open, else why not.
 std::string open_module() {
   if (g_session.open) return "";
   hostcore::core_close(g_session.core);
   g_session.core.storage = &g_session.storage;
   std::string error;
-  if (hostcore::core_open(g_session.core, own_folder() + kModuleFile, &error) != 0)
+  // Beside the file this function is in: the extension's own folder.
+  const std::string path = hostcore::folder_of(reinterpret_cast<const void *>(&open_module)) + kModuleFile;
+  if (hostcore::core_open(g_session.core, path, &error) != 0)
     return "cannot load the kelifft module: " + error;
   g_session.open = true;
   return "";
