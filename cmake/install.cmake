@@ -7,7 +7,8 @@ include(CMakePackageConfigHelpers)
 install(FILES host/host_abi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/host)
 install(FILES refhost/refhost.h refhost/messages.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/refhost)
 install(FILES hostcore/host_core.h hostcore/messages.h hostcore/record_io.h hostcore/length_limit.h
-              hostcore/input_limit.h hostcore/block_pool.h
+              hostcore/input_limit.h hostcore/block_pool.h hostcore/call_books.h hostcore/call_sentences.h
+              hostcore/own_folder.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/hostcore)
 set_target_properties(kelifft_refhost PROPERTIES EXPORT_NAME refhost)
 set_target_properties(kelifft_hostcore PROPERTIES EXPORT_NAME hostcore)

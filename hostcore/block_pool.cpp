@@ -157,4 +157,19 @@ BlockPool::~BlockPool() { pool_release(*this); }
 
 std::size_t pool_blocks_alive() { return g_alive; }
 
+void *pool_take_quietly(BlockPool &pool, std::size_t bytes) noexcept {
+  try {
+    return pool_take(pool, bytes);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void pool_give_quietly(BlockPool &pool, void *block) noexcept {
+  try {
+    pool_give(pool, block);
+  } catch (...) {
+  }
+}
+
 }  // namespace hostcore

@@ -54,6 +54,13 @@ bool pool_give(BlockPool &pool, void *block);
 // Frees every block, kept or lent.
 void pool_release(BlockPool &pool);
 
+// pool_take and pool_give for a caller inside the module's frames, where no
+// exception may pass: the pool books its blocks in vectors, and a bad_alloc
+// there makes the take null, or leaves the given block lent (freed with the
+// pool).
+[[nodiscard]] void *pool_take_quietly(BlockPool &pool, std::size_t bytes) noexcept;
+void pool_give_quietly(BlockPool &pool, void *block) noexcept;
+
 // Advises the whole huge pages inside [data, data + bytes) for transparent
 // huge pages: for storage a host gets elsewhere (a large vector) and touches
 // first. Nothing happens below kHugeFrom or where the kernel refuses.

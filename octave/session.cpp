@@ -1,14 +1,13 @@
 // One module per Octave session. See session.h.
 #include "octave/session.h"
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <string>
 
 #include "hostcore/host_core.h"
-#include "hostcore/length_limit.h"
+#include "hostcore/call_sentences.h"
 #include "hostcore/messages.h"
+#include "hostcore/own_folder.h"
 #include "octave/refusal.h"
 #include "octave/storage.h"
 
@@ -31,16 +30,6 @@ struct Session {
 // Destroyed when Octave unloads the oct-file: the module goes with it.
 Session g_session;
 
-// The folder this oct-file was loaded from, with its trailing slash.
-std::string own_folder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void *>(&own_folder), &info) == 0 || info.dli_fname == nullptr)
-    return "";
-  const std::string file = info.dli_fname;
-  const std::size_t slash = file.rfind('/');
-  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
-}
-
 [[noreturn]] void fail(const std::string &id, const std::string &text) {
   error_with_id(id.c_str(), "%s", text.c_str());
 }
@@ -50,35 +39,20 @@ void open_module() {
   hostcore::core_close(g_session.core);
   g_session.core.storage = &g_session.storage;
   std::string error;
-  if (hostcore::core_open(g_session.core, own_folder() + kModuleFile, &error) != 0)
+  // Beside the file this function is in: the oct-file's own folder.
+  const std::string path = hostcore::folder_of(reinterpret_cast<const void *>(&open_module)) + kModuleFile;
+  if (hostcore::core_open(g_session.core, path, &error) != 0)
     fail("kelifft:load", "cannot load the kelifft module: " + error);
   g_session.open = true;
 }
 
-// The sentence for a status other than 0.
+// The sentence for a status other than 0: a refused class in the package's
+// own words.
 std::string refusal_text(const CallWords &words, int32_t status, const octave_value &value) {
-  std::string text = status == KELI_STATUS_NOT_NUMERIC
-                         ? std::string(words.wanted) + ", not " + what_is(value)
-                         : hostcore::describe_status(words.name, status);
-  if (status == KELI_STATUS_NO_MEMORY && words.length > 0) {
-    const std::string limit = hostcore::length_refusal(words.length, words.rows);
-    if (!limit.empty()) text += ": " + limit;
-  }
-  text += " (status " + std::to_string(status) + ")";
-  const OctaveStorage &storage = g_session.storage;
-  for (int i = 0; i < storage.message_count(); ++i) {
-    const hostcore::Message &m = storage.message_at(i);
-    text += "; the module reported: " + hostcore::describe_message(m.code_a, m.code_b);
-  }
-  return text;
-}
-
-// Every misbehaviour the core saw in the last call, in one sentence; clears them.
-std::string take_faults() {
-  std::string text;
-  for (const std::string &fault : g_session.core.faults_seen) text += (text.empty() ? "" : "; ") + fault;
-  g_session.core.faults_seen.clear();
-  return text;
+  const std::string said = status == KELI_STATUS_NOT_NUMERIC
+                               ? std::string(words.wanted) + ", not " + what_is(value)
+                               : hostcore::describe_status(words.name, status);
+  return hostcore::refusal_sentence(said, status, words.length, words.rows, g_session.storage.messages());
 }
 
 }  // namespace
@@ -98,10 +72,7 @@ Matrix run_function(const CallWords &words, const octave_value &value) {
   const int ran = hostcore::core_call(core, function, &status, &error);
   storage.end_call();
 
-  std::string faults = take_faults();
-  if (ran != 0) faults = error + (faults.empty() ? "" : "; " + faults);
-  if (ran == 0 && status == KELI_STATUS_OK && faults.empty() && !hostcore::core_result_created(core))
-    faults = "the module reported success without creating its result";
+  const std::string faults = hostcore::call_faults(core, ran, status, error);
   if (!faults.empty()) {
     storage.drop_result();
     fail("kelifft:host", std::string(words.name) + ": " + faults);

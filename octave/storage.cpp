@@ -2,7 +2,6 @@
 #include "octave/storage.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -15,30 +14,6 @@ namespace {
 // (it refuses them by their type code), and the address of a result of no
 // values: both must be non-null to mean "there is something".
 double g_no_values = 0.0;
-
-// The pool books its blocks in vectors: a bad_alloc there must not escape
-// into the module's frames. A block the pool cannot take is null; one it
-// cannot book on its return stays lent and is freed with the pool.
-void *take(hostcore::BlockPool &pool, std::size_t bytes) noexcept {
-  try {
-    return hostcore::pool_take(pool, bytes);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-void give(hostcore::BlockPool &pool, void *block) noexcept {
-  try {
-    hostcore::pool_give(pool, block);
-  } catch (...) {
-  }
-}
-
-std::string address_text(const void *block) {
-  char text[2 + 2 * sizeof(void *) + 1];
-  std::snprintf(text, sizeof text, "%p", block);
-  return text;
-}
 
 }  // namespace
 
@@ -64,8 +39,8 @@ void OctaveStorage::release() noexcept {
 
 bool OctaveStorage::begin_call(const octave_value &value) {
   drop_result();
-  message_count_ = 0;
-  given_back_count_ = 0;
+  messages_.count = 0;
+  hostcore::scratch_begin(scratch_);
   const dim_vector dims = value.dims();
   const octave_idx_type rows = dims(0);
   const octave_idx_type cols = dims.ndims() > 1 ? dims(1) : 1;
@@ -89,7 +64,7 @@ bool OctaveStorage::begin_call(const octave_value &value) {
   }
   const auto r = static_cast<std::size_t>(rows);
   const auto c = static_cast<std::size_t>(cols);
-  staged_argument_ = static_cast<double *>(take(pool_, r * c * sizeof(double)));
+  staged_argument_ = static_cast<double *>(hostcore::pool_take_quietly(pool_, r * c * sizeof(double)));
   if (staged_argument_ == nullptr) {
     argument_array_ = NDArray();
     return false;
@@ -101,16 +76,15 @@ bool OctaveStorage::begin_call(const octave_value &value) {
 }
 
 void OctaveStorage::end_call() noexcept {
-  for (int i = 0; i < scratch_count_; ++i) give(pool_, scratch_[i]);
-  scratch_count_ = 0;
-  if (staged_argument_ != nullptr) give(pool_, staged_argument_);
+  hostcore::scratch_settle(scratch_, pool_);
+  if (staged_argument_ != nullptr) hostcore::pool_give_quietly(pool_, staged_argument_);
   staged_argument_ = nullptr;
   argument_array_ = NDArray();
   argument_ = hostcore::Argument{};
 }
 
 void OctaveStorage::drop_result() noexcept {
-  if (staged_result_ != nullptr) give(pool_, staged_result_);
+  if (staged_result_ != nullptr) hostcore::pool_give_quietly(pool_, staged_result_);
   staged_result_ = nullptr;
   result_matrix_ = Matrix();
   result_values_ = nullptr;
@@ -148,7 +122,7 @@ double *OctaveStorage::create_result(int32_t rows, int32_t cols) noexcept {
   drop_result();
   const auto count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
   if (rows > 1 && cols > 1) {
-    staged_result_ = static_cast<double *>(take(pool_, count * sizeof(double)));
+    staged_result_ = static_cast<double *>(hostcore::pool_take_quietly(pool_, count * sizeof(double)));
     if (staged_result_ == nullptr) return nullptr;
     result_values_ = staged_result_;
   } else {
@@ -167,32 +141,13 @@ double *OctaveStorage::create_result(int32_t rows, int32_t cols) noexcept {
 double *OctaveStorage::result_data() noexcept { return result_values_; }
 
 void *OctaveStorage::allocate_scratch(int64_t bytes) noexcept {
-  if (scratch_count_ == kMaxScratch) return nullptr;
-  void *block = take(pool_, static_cast<std::size_t>(bytes));
-  if (block != nullptr) scratch_[scratch_count_++] = block;
-  return block;
+  return hostcore::scratch_take(scratch_, pool_, bytes);
 }
 
 bool OctaveStorage::release_scratch(void *block, std::string *why) noexcept {
-  for (int i = 0; i < scratch_count_; ++i) {
-    if (scratch_[i] != block) continue;
-    give(pool_, block);
-    scratch_[i] = scratch_[--scratch_count_];
-    if (given_back_count_ < kMaxScratch) given_back_[given_back_count_++] = block;
-    return true;
-  }
-  bool twice = false;
-  for (int i = 0; i < given_back_count_; ++i) twice = twice || given_back_[i] == block;
-  try {
-    *why = (twice ? "double free: the module freed block " : "unknown block: the module freed block ") +
-           address_text(block) + (twice ? " a second time" : ", which host_alloc had not handed out");
-  } catch (...) {
-  }
-  return false;
+  return hostcore::scratch_give(scratch_, pool_, block, why);
 }
 
-void OctaveStorage::message(const hostcore::Message &m) noexcept {
-  if (message_count_ < kMaxMessages) messages_[message_count_++] = m;
-}
+void OctaveStorage::message(const hostcore::Message &m) noexcept { hostcore::messages_keep(messages_, m); }
 
 }  // namespace kelioct

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "hostcore/block_pool.h"
+#include "hostcore/call_books.h"
 #include "hostcore/host_core.h"
 
 namespace kelioct {
@@ -45,9 +46,6 @@ enum ArgumentType : int32_t {
 
 class OctaveStorage final : public hostcore::Storage {
  public:
-  static constexpr int kMaxScratch = 8;   // blocks one call may hold at once
-  static constexpr int kMaxMessages = 4;  // message pairs one call keeps
-
   OctaveStorage() = default;
   OctaveStorage(const OctaveStorage &) = delete;
   OctaveStorage &operator=(const OctaveStorage &) = delete;
@@ -69,8 +67,8 @@ class OctaveStorage final : public hostcore::Storage {
   // The values the module wrote into its result, row after row (valid until
   // take_result or the next call).
   const double *result_values() const { return result_values_; }
-  int message_count() const { return message_count_; }
-  const hostcore::Message &message_at(int i) const { return messages_[i]; }
+  // The messages the module raised in the last call.
+  const hostcore::MessageBooks &messages() const { return messages_; }
   // Forgets the result of a call that failed.
   void drop_result() noexcept;
   // Frees every block the pool keeps (the session's end).
@@ -99,12 +97,8 @@ class OctaveStorage final : public hostcore::Storage {
   double *result_values_ = nullptr;
   int32_t result_rows_ = 0, result_cols_ = 0;
 
-  void *scratch_[kMaxScratch] = {};
-  int scratch_count_ = 0;
-  void *given_back_[kMaxScratch] = {};  // released this call, to name a double free
-  int given_back_count_ = 0;
-  hostcore::Message messages_[kMaxMessages];
-  int message_count_ = 0;
+  hostcore::ScratchBooks scratch_;
+  hostcore::MessageBooks messages_;
 };
 
 }  // namespace kelioct

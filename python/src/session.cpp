@@ -1,15 +1,14 @@
 // One module per Python process. See session.h.
 #include "python/src/session.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <string>
 
 #include "host/host_abi.h"
 #include "hostcore/host_core.h"
-#include "hostcore/length_limit.h"
+#include "hostcore/call_sentences.h"
 #include "hostcore/messages.h"
+#include "hostcore/own_folder.h"
 #include "python/src/storage.h"
 
 namespace kelipy {
@@ -34,50 +33,18 @@ std::mutex g_lock;
 // own lists of states after they were destroyed (AddressSanitizer caught it).
 Session &g_session = *new Session;
 
-// The folder this extension was loaded from, with its trailing slash.
-std::string own_folder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void *>(&own_folder), &info) == 0 || info.dli_fname == nullptr)
-    return "";
-  const std::string file = info.dli_fname;
-  const std::size_t slash = file.rfind('/');
-  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
-}
-
 // "" when the module is open, else why not.
 std::string open_module() {
   if (g_session.open) return "";
   hostcore::core_close(g_session.core);
   g_session.core.storage = &g_session.storage;
   std::string error;
-  if (hostcore::core_open(g_session.core, own_folder() + kModuleFile, &error) != 0)
+  // Beside the file this function is in: the extension's own folder.
+  const std::string path = hostcore::folder_of(reinterpret_cast<const void *>(&open_module)) + kModuleFile;
+  if (hostcore::core_open(g_session.core, path, &error) != 0)
     return "cannot load the kelifft module: " + error;
   g_session.open = true;
   return "";
-}
-
-// The sentence for a status other than 0.
-std::string refusal_text(const CallWords &words, int32_t status) {
-  std::string text = hostcore::describe_status(words.name, status);
-  if (status == KELI_STATUS_NO_MEMORY && words.length > 0) {
-    const std::string limit = hostcore::length_refusal(words.length, words.rows);
-    if (!limit.empty()) text += ": " + limit;
-  }
-  text += " (status " + std::to_string(status) + ")";
-  const PythonStorage &storage = g_session.storage;
-  for (int i = 0; i < storage.message_count(); ++i) {
-    const hostcore::Message &m = storage.message_at(i);
-    text += "; the module reported: " + hostcore::describe_message(m.code_a, m.code_b);
-  }
-  return text;
-}
-
-// Every misbehaviour the core saw in the last call, in one sentence; clears them.
-std::string take_faults() {
-  std::string text;
-  for (const std::string &fault : g_session.core.faults_seen) text += (text.empty() ? "" : "; ") + fault;
-  g_session.core.faults_seen.clear();
-  return text;
 }
 
 Outcome run_locked(const CallWords &words, const double *values, int32_t rows, int32_t cols) {
@@ -101,10 +68,7 @@ Outcome run_locked(const CallWords &words, const double *values, int32_t rows, i
   const int ran = hostcore::core_call(core, function, &status, &error);
   storage.end_call();
 
-  std::string faults = take_faults();
-  if (ran != 0) faults = error + (faults.empty() ? "" : "; " + faults);
-  if (ran == 0 && status == KELI_STATUS_OK && faults.empty() && !hostcore::core_result_created(core))
-    faults = "the module reported success without creating its result";
+  const std::string faults = hostcore::call_faults(core, ran, status, error);
   if (!faults.empty()) {
     storage.drop_result();
     out.kind = Outcome::kMisbehaved;
@@ -115,7 +79,8 @@ Outcome run_locked(const CallWords &words, const double *values, int32_t rows, i
     storage.drop_result();
     out.kind = Outcome::kRefused;
     out.status = status;
-    out.text = refusal_text(words, status);
+    out.text = hostcore::refusal_sentence(hostcore::describe_status(words.name, status), status,
+                                          words.length, words.rows, storage.messages());
     return out;
   }
   out.rows = storage.result_rows();

@@ -15,15 +15,13 @@
 #include <string>
 
 #include "hostcore/block_pool.h"
+#include "hostcore/call_books.h"
 #include "hostcore/host_core.h"
 
 namespace kelipy {
 
 class PythonStorage final : public hostcore::Storage {
  public:
-  static constexpr int kMaxScratch = 8;   // blocks one call may hold at once
-  static constexpr int kMaxMessages = 4;  // message pairs one call keeps
-
   PythonStorage() = default;
   PythonStorage(const PythonStorage &) = delete;
   PythonStorage &operator=(const PythonStorage &) = delete;
@@ -44,8 +42,8 @@ class PythonStorage final : public hostcore::Storage {
   [[nodiscard]] double *take_result(bool *pooled) noexcept;
   void drop_result() noexcept;
 
-  int message_count() const { return message_count_; }
-  const hostcore::Message &message_at(int i) const { return messages_[i]; }
+  // The messages the module raised in the last call.
+  const hostcore::MessageBooks &messages() const { return messages_; }
 
   // hostcore::Storage
   hostcore::Argument argument(int fetch) noexcept override;
@@ -61,12 +59,8 @@ class PythonStorage final : public hostcore::Storage {
   double *result_ = nullptr;
   bool result_pooled_ = false;
   int32_t result_rows_ = 0, result_cols_ = 0;
-  void *scratch_[kMaxScratch] = {};
-  int scratch_count_ = 0;
-  void *given_back_[kMaxScratch] = {};  // released this call, to name a double free
-  int given_back_count_ = 0;
-  hostcore::Message messages_[kMaxMessages];
-  int message_count_ = 0;
+  hostcore::ScratchBooks scratch_;
+  hostcore::MessageBooks messages_;
 };
 
 }  // namespace kelipy
