@@ -21,9 +21,12 @@ namespace hostcore {
 namespace {
 
 // Every CoreState alive, and for each loaded library the state whose context
-// the module holds at present. One thread, as the module requires.
-std::vector<CoreState *> g_states;
-std::vector<std::pair<void *, CoreState *>> g_context_owners;
+// the module holds at present. One thread, as the module requires. Never
+// destroyed: a host's Core may be a static of its own, closed at exit or
+// at its library's unload after this file's statics would have gone.
+std::vector<CoreState *> &g_states = *new std::vector<CoreState *>;
+std::vector<std::pair<void *, CoreState *>> &g_context_owners =
+    *new std::vector<std::pair<void *, CoreState *>>;
 CoreState *g_current = nullptr;  // the last state that handed the module its context
 
 std::string group_service(int32_t group, int32_t service) {
