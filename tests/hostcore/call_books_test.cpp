@@ -172,7 +172,8 @@ struct RefusalRow {
   bool names_limit;
 };
 
-constexpr std::size_t kTooLong = std::size_t{1} << 40;
+// A power of two past the longest transform, within a 32-bit size.
+constexpr std::size_t kTooLong = std::size_t{1} << 31;
 
 const RefusalRow kRefusals[] = {
     {"memory_too_long", KELI_STATUS_NO_MEMORY, kTooLong, 0, true},
