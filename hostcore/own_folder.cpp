@@ -16,4 +16,6 @@ std::string folder_of(const void *address) {
   return slash == std::string::npos ? "" : file.substr(0, slash + 1);
 }
 
+std::string module_beside(const void *address) { return folder_of(address) + "libkelifft.so"; }
+
 }  // namespace hostcore

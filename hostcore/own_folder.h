@@ -11,4 +11,7 @@ namespace hostcore {
 // its trailing slash; "" when the loader cannot tell.
 [[nodiscard]] std::string folder_of(const void *address);
 
+// The module's file (libkelifft.so) in that folder.
+[[nodiscard]] std::string module_beside(const void *address);
+
 }  // namespace hostcore

@@ -15,9 +15,6 @@ namespace kelioct {
 
 namespace {
 
-// The file name of the module, looked for in this oct-file's own folder.
-constexpr const char *kModuleFile = "libkelifft.so";
-
 // The storage is declared first: it outlives the Core, which hands the
 // module's last calls to it.
 struct Session {
@@ -40,7 +37,7 @@ void open_module() {
   g_session.core.storage = &g_session.storage;
   std::string error;
   // Beside the file this function is in: the oct-file's own folder.
-  const std::string path = hostcore::folder_of(reinterpret_cast<const void *>(&open_module)) + kModuleFile;
+  const std::string path = hostcore::module_beside(reinterpret_cast<const void *>(&open_module));
   if (hostcore::core_open(g_session.core, path, &error) != 0)
     fail("kelifft:load", "cannot load the kelifft module: " + error);
   g_session.open = true;

@@ -15,9 +15,6 @@ namespace kelipy {
 
 namespace {
 
-// The file name of the module, looked for in the extension's own folder.
-constexpr const char *kModuleFile = "libkelifft.so";
-
 struct Session {
   PythonStorage storage;
   hostcore::Core core;
@@ -40,7 +37,7 @@ std::string open_module() {
   g_session.core.storage = &g_session.storage;
   std::string error;
   // Beside the file this function is in: the extension's own folder.
-  const std::string path = hostcore::folder_of(reinterpret_cast<const void *>(&open_module)) + kModuleFile;
+  const std::string path = hostcore::module_beside(reinterpret_cast<const void *>(&open_module));
   if (hostcore::core_open(g_session.core, path, &error) != 0)
     return "cannot load the kelifft module: " + error;
   g_session.open = true;

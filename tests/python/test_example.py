@@ -1,8 +1,9 @@
 """The example script: a WAV in, a PNG of its spectrum out. Run in this
 process (matplotlib takes seconds to import), through its main()."""
 
-import importlib.util
 import os
+import runpy
+import types
 
 import numpy as np
 import pytest
@@ -13,10 +14,8 @@ EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "wav_s
 
 @pytest.fixture(scope="module")
 def example():
-    spec = importlib.util.spec_from_file_location("wav_spectrum", EXAMPLE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # Its definitions, without running it as a script.
+    return types.SimpleNamespace(**runpy.run_path(EXAMPLE, run_name="wav_spectrum"))
 
 
 def test_wav_to_png(example, tmp_path):
