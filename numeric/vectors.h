@@ -4,18 +4,20 @@
 // scalar register, and nothing is fused (-ffp-contract=off).
 //
 // vec2 is SSE2, there on every x86 the module runs on; vec4 is AVX2 and
-// only used inside functions built for it (target("avx2")) and chosen at
-// run time where the CPU has it.
+// vec8 AVX-512, each only used inside functions built for it
+// (target("avx2"), target("avx512f")) and chosen at run time where the CPU
+// has it.
 #pragma once
 
 #include <cstring>
 
 typedef double vec2 __attribute__((vector_size(16)));
 typedef double vec4 __attribute__((vector_size(32)));
+typedef double vec8 __attribute__((vector_size(64)));
 
-// Vectors of 32 bytes never cross a call: the helpers that take them are
-// always inlined into the AVX2 functions, so the calling convention for
-// them (which GCC warns about) does not matter.
+// Vectors of 32 and 64 bytes never cross a call: the helpers that take
+// them are always inlined into the AVX2 and AVX-512 functions, so the
+// calling convention for them (which GCC warns about) does not matter.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class V> constexpr int kLanes = sizeof(V) / sizeof(double);
@@ -36,6 +38,16 @@ inline bool cpu_has_avx2() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// Whether the CPU runs AVX-512 Foundation code; false off x86.
+inline bool cpu_has_avx512() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
 #else
   return false;
 #endif

@@ -10,7 +10,9 @@
 // different orders; each keeps its own.
 #include "transform/direct_eval.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "numeric/vectors.h"
@@ -39,13 +41,39 @@ rotation_constants rotation_for(double theta) {
 // lanes (alpha = beta = 0, no sine evaluated for them) whose results are
 // dropped, so no angle runs alone.
 
+// The batch forms take their angles k * step in increasing k. For an even
+// k the half angle 0.5 * (k * step) is (k/2) * step bit for bit (doubling a
+// double is exact, so k * step rounds to twice (k/2) * step), whose sine
+// an earlier lane already took: it is read back instead of evaluated
+// again, a quarter fewer library sines. The reuse is decided on the bits
+// of the two arguments, so it never gives another value than rotation_for.
+// The memo covers the 50 frequencies of the longest direct transform; past
+// it every sine is evaluated.
+constexpr int kSineMemo = 64;
+
+struct sine_memo {
+  int from;  // the first angle index of the call; sines below it are not held
+  double sine[kSineMemo];  // sin(k * step) at k, for from <= k < the next index
+};
+
 // The constants of the angles (first + j) * step for j < used into lane j
-// of alpha and beta; lanes from `used` to `lanes` idle.
-void rotations_for(int first, int used, int lanes, double step, double *alpha, double *beta) {
+// of alpha and beta, as rotation_for makes them; lanes from `used` to
+// `lanes` idle. Angles come in increasing order over a call's blocks.
+void rotations_for(int first, int used, int lanes, double step, sine_memo *memo, double *alpha,
+                   double *beta) {
   for (int j = 0; j < used; ++j) {
-    const rotation_constants rc = rotation_for(static_cast<double>(first + j) * step);
-    alpha[j] = rc.alpha;
-    beta[j] = rc.beta;
+    const int k = first + j;
+    const double theta = static_cast<double>(k) * step;
+    const double half_angle = 0.5 * theta;
+    const double b = std::sin(theta);
+    if (k < kSineMemo) memo->sine[k] = b;
+    const int h = k / 2;
+    const bool held = k % 2 == 0 && h >= memo->from && h < kSineMemo &&
+                      std::bit_cast<uint64_t>(half_angle) ==
+                          std::bit_cast<uint64_t>(static_cast<double>(h) * step);
+    const double s = held ? memo->sine[h] : std::sin(half_angle);
+    alpha[j] = (-2.0 * s) * s;
+    beta[j] = b;
   }
   for (int j = used; j < lanes; ++j) {
     alpha[j] = 0.0;
@@ -88,9 +116,11 @@ template <class V, int K>
                                                     int count, double *out_re, double *out_im) {
   constexpr int lanes = K * kLanes<V>;
   double alpha[lanes], beta[lanes], re[lanes], im[lanes];
+  sine_memo memo;
+  memo.from = 0;
   for (int k = 0; k < count; k += lanes) {
     const int used = count - k < lanes ? count - k : lanes;
-    rotations_for(k, used, lanes, step, alpha, beta);
+    rotations_for(k, used, lanes, step, &memo, alpha, beta);
     frequency_block<V, K>(x, n, alpha, beta, re, im);
     std::memcpy(out_re + k, re, used * sizeof(double));
     std::memcpy(out_im + k, im, used * sizeof(double));
@@ -139,9 +169,11 @@ template <class V, int K>
                                                 double step, int count, double *y, int len) {
   constexpr int lanes = K * kLanes<V>;
   double alpha[lanes], beta[lanes], c[lanes], s[lanes];
+  sine_memo memo;
+  memo.from = 1;
   for (int t = 1; t < count; t += lanes) {
     const int used = count - t < lanes ? count - t : lanes;
-    rotations_for(t, used, lanes, step, alpha, beta);
+    rotations_for(t, used, lanes, step, &memo, alpha, beta);
     sample_block<V, K>(re, im, m, alpha, beta, c, s);
     for (int j = 0; j < used; ++j) {
       y[t + j] = c[j];
@@ -153,10 +185,22 @@ template <class V, int K>
 // Lanes per block: enough independent recurrences to cover the latency of
 // one step, few enough to stay in registers: the AVX2 sums are fastest at
 // 16 lanes, the samples, with two more running values, at 12
-// (docs/benchmarks.md, "Why the kernels are shaped so").
+// (docs/benchmarks.md, "Why the kernels are shaped so"). AVX-512's 32
+// registers hold a whole short transform's angles at once, and a block
+// costs about the latency of its chain whatever its width, so its block is
+// sized to the call: the fewest vectors of 1, 2, 4 or 7 that hold its
+// angles, 56 lanes at most, which run the 50 angles of 99 points as one
+// block (at 99 points 1.8x the AVX2 sums, 1.5x its samples).
 constexpr int kSse2Vectors = 4;        // 8 lanes
 constexpr int kAvx2Vectors = 4;        // 16 lanes
 constexpr int kAvx2SampleVectors = 3;  // 12 lanes
+constexpr int kAvx512MaxVectors = 7;   // 56 lanes
+
+// The K of the comment above for `angles` angles.
+constexpr int avx512_vectors(int angles) {
+  constexpr int W = kLanes<vec8>;
+  return angles <= W ? 1 : angles <= 2 * W ? 2 : angles <= 4 * W ? 4 : kAvx512MaxVectors;
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void frequencies_avx2(const double *x, int n, double step,
@@ -168,6 +212,28 @@ __attribute__((target("avx2"))) void samples_avx2(const double *re, const double
                                                   double step, int count, double *y, int len) {
   samples_with<vec4, kAvx2SampleVectors>(re, im, m, step, count, y, len);
 }
+__attribute__((target("avx512f"))) void frequencies_avx512(const double *x, int n, double step,
+                                                          int count, double *out_re,
+                                                          double *out_im) {
+  // Written out, not through a generic lambda, which would be built
+  // without this function's target and run the vectors in SSE2.
+  switch (avx512_vectors(count)) {
+    case 1: frequencies_with<vec8, 1>(x, n, step, count, out_re, out_im); break;
+    case 2: frequencies_with<vec8, 2>(x, n, step, count, out_re, out_im); break;
+    case 4: frequencies_with<vec8, 4>(x, n, step, count, out_re, out_im); break;
+    default: frequencies_with<vec8, kAvx512MaxVectors>(x, n, step, count, out_re, out_im);
+  }
+}
+__attribute__((target("avx512f"))) void samples_avx512(const double *re, const double *im, int m,
+                                                      double step, int count, double *y,
+                                                      int len) {
+  switch (avx512_vectors(count - 1)) {  // angles t = 1 .. count - 1
+    case 1: samples_with<vec8, 1>(re, im, m, step, count, y, len); break;
+    case 2: samples_with<vec8, 2>(re, im, m, step, count, y, len); break;
+    case 4: samples_with<vec8, 4>(re, im, m, step, count, y, len); break;
+    default: samples_with<vec8, kAvx512MaxVectors>(re, im, m, step, count, y, len);
+  }
+}
 #else
 void frequencies_avx2(const double *x, int n, double step, int count, double *out_re,
                       double *out_im) {
@@ -175,6 +241,14 @@ void frequencies_avx2(const double *x, int n, double step, int count, double *ou
 }
 void samples_avx2(const double *re, const double *im, int m, double step, int count, double *y,
                   int len) {
+  samples_with<vec2, kSse2Vectors>(re, im, m, step, count, y, len);
+}
+void frequencies_avx512(const double *x, int n, double step, int count, double *out_re,
+                        double *out_im) {
+  frequencies_with<vec2, kSse2Vectors>(x, n, step, count, out_re, out_im);
+}
+void samples_avx512(const double *re, const double *im, int m, double step, int count,
+                    double *y, int len) {
   samples_with<vec2, kSse2Vectors>(re, im, m, step, count, y, len);
 }
 #endif
@@ -227,18 +301,34 @@ void idft_samples_sse2(const double *re, const double *im, int m, double step, i
   samples_with<vec2, kSse2Vectors>(re, im, m, step, count, y, len);
 }
 
-void dft_frequencies(const double *x, int n, double step, int count, double *out_re,
-                     double *out_im) {
+void dft_frequencies_avx2(const double *x, int n, double step, int count, double *out_re,
+                          double *out_im) {
   if (n >= 1 && cpu_has_avx2())
     frequencies_avx2(x, n, step, count, out_re, out_im);
   else
     dft_frequencies_sse2(x, n, step, count, out_re, out_im);
 }
 
-void idft_samples(const double *re, const double *im, int m, double step, int count,
-                  double *y, int len) {
+void idft_samples_avx2(const double *re, const double *im, int m, double step, int count,
+                       double *y, int len) {
   if (m >= 1 && cpu_has_avx2())
     samples_avx2(re, im, m, step, count, y, len);
   else
     idft_samples_sse2(re, im, m, step, count, y, len);
+}
+
+void dft_frequencies(const double *x, int n, double step, int count, double *out_re,
+                     double *out_im) {
+  if (n >= 1 && cpu_has_avx512())
+    frequencies_avx512(x, n, step, count, out_re, out_im);
+  else
+    dft_frequencies_avx2(x, n, step, count, out_re, out_im);
+}
+
+void idft_samples(const double *re, const double *im, int m, double step, int count,
+                  double *y, int len) {
+  if (m >= 1 && cpu_has_avx512())
+    samples_avx512(re, im, m, step, count, y, len);
+  else
+    idft_samples_avx2(re, im, m, step, count, y, len);
 }

@@ -9,9 +9,11 @@
 //   out_c and out_s are written once, at the end.
 //
 // The two batch forms give the same bits as calling the single forms in a
-// loop; they run several angles side by side, in AVX2 vectors where the CPU
-// has them. The _sse2 forms are the same with SSE2 vectors only, whatever
-// the CPU (the path taken without AVX2; public for the tests).
+// loop; they run several angles side by side, in AVX-512 vectors where the
+// CPU has them, else AVX2 ones where it has those. The _avx2 forms are the
+// same with AVX2 vectors at most, the _sse2 forms with SSE2 vectors only,
+// whatever the CPU (the paths taken without AVX-512 and without AVX2;
+// public for the tests).
 // dft_frequencies: for k = 0 .. count-1, dft_single_frequency(x, n,
 //   k*step, &out_re[k], &out_im[k]) (k as a double).
 // idft_samples: for t = 1 .. count-1, idft_single_sample(re, im, m,
@@ -27,6 +29,10 @@ void dft_frequencies(const double *x, int n, double step, int count, double *out
                      double *out_im);
 void idft_samples(const double *re, const double *im, int m, double step, int count,
                   double *y, int len);
+void dft_frequencies_avx2(const double *x, int n, double step, int count, double *out_re,
+                          double *out_im);
+void idft_samples_avx2(const double *re, const double *im, int m, double step, int count,
+                       double *y, int len);
 void dft_frequencies_sse2(const double *x, int n, double step, int count, double *out_re,
                           double *out_im);
 void idft_samples_sse2(const double *re, const double *im, int m, double step, int count,

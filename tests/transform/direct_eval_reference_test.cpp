@@ -89,7 +89,7 @@ TEST_P(DirectEvalPinTest, SingleSampleAsStraightforward) {
   }
 }
 
-// The batch forms, both the path this CPU takes and the SSE2 path, against
+// The batch forms, the path this CPU takes, the AVX2 and the SSE2 path, against
 // the frozen single forms called in a loop: every count the entries pass
 // (n/2 + 1 frequencies, samples 1 .. n/2), and counts that leave a block
 // partly idle or span several blocks. A lane that leaks into another, an
@@ -104,14 +104,21 @@ struct BatchPath {
   SamplesFn samples;
 };
 
+// The dispatched forms take AVX-512 where the CPU has it; the others pin
+// the AVX2 and SSE2 paths whatever the CPU.
 const BatchPath kBatchPaths[] = {
     {"dispatched", dft_frequencies, idft_samples},
+    {"avx2", dft_frequencies_avx2, idft_samples_avx2},
     {"sse2", dft_frequencies_sse2, idft_samples_sse2},
 };
 
+// Counts: every frequency the entries take, and counts that fill the
+// AVX-512 blocks of 1, 2, 4 and 7 vectors or leave a tail past each, or
+// span two and three blocks of 7 (the samples' angles are one fewer than
+// the count).
 std::vector<int> batch_counts(int n) {
   std::vector<int> out = {n / 2 + 1};
-  for (int c : {1, 2, 9, 17, 33}) {
+  for (int c : {1, 2, 8, 9, 16, 17, 32, 33, 57, 113}) {
     if (c != n / 2 + 1) out.push_back(c);
   }
   return out;
