@@ -36,8 +36,8 @@ rotation_constants rotation_for(double theta) {
 // angle through exactly the operations of the single forms (IEEE add and
 // mul round the same in a lane as in a scalar register; no FMA), so their
 // serial recurrences overlap instead of running one after another. A block
-// is K vectors of W lanes: SSE2 everywhere, AVX2 where the CPU has it,
-// chosen at run time. The last block of a call is filled up with idle
+// is K vectors of W lanes: SSE2 everywhere, AVX2 or AVX-512 where the CPU
+// has it, chosen at run time. The last block of a call is filled up with idle
 // lanes (alpha = beta = 0, no sine evaluated for them) whose results are
 // dropped, so no angle runs alone.
 
@@ -190,7 +190,7 @@ template <class V, int K>
 // costs about the latency of its chain whatever its width, so its block is
 // sized to the call: the fewest vectors of 1, 2, 4 or 7 that hold its
 // angles, 56 lanes at most, which run the 50 angles of 99 points as one
-// block (at 99 points 1.8x the AVX2 sums, 1.5x its samples).
+// block (at 99 points 1.6x the AVX2 sums, 1.3x its samples).
 constexpr int kSse2Vectors = 4;        // 8 lanes
 constexpr int kAvx2Vectors = 4;        // 16 lanes
 constexpr int kAvx2SampleVectors = 3;  // 12 lanes
