@@ -190,7 +190,7 @@ template <class V, int K>
 // costs about the latency of its chain whatever its width, so its block is
 // sized to the call: the fewest vectors of 1, 2, 4 or 7 that hold its
 // angles, 56 lanes at most, which run the 50 angles of 99 points as one
-// block (at 99 points 1.6x the AVX2 sums, 1.3x its samples).
+// block (docs/benchmarks.md, the same section).
 constexpr int kSse2Vectors = 4;        // 8 lanes
 constexpr int kAvx2Vectors = 4;        // 16 lanes
 constexpr int kAvx2SampleVectors = 3;  // 12 lanes
