@@ -176,6 +176,9 @@ void core_close(Core &core);
 // returned storage) in the last call.
 [[nodiscard]] bool core_result_created(const Core &core);
 
+// Sets every use mark back to 0.
+void clear_use_marks(Core &core) noexcept;
+
 // Appends a misbehaviour sentence to faults_seen; never throws.
 void record_fault(Core &core, std::string text) noexcept;
 
