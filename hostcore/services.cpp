@@ -397,6 +397,9 @@ const void *hand_context(CoreState &state) {
 }
 
 void claim_module_context(CoreState &state) {
+  // The last state to hand over or claim a context is the one whose context
+  // its library holds: any other state's claim since would have replaced it.
+  if (g_current == &state) return;
   for (const auto &owner : g_context_owners) {
     if (owner.first == state.core->library && owner.second == &state) {
       g_current = &state;
