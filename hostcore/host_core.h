@@ -122,7 +122,8 @@ struct Core {
   Core &operator=(const Core &) = delete;
   ~Core();  // core_close
 
-  // Set before core_open; must outlive the Core's open time.
+  // Set before core_open; must outlive the Core's open time. The services
+  // use the storage core_open found here until core_close.
   Storage *storage = nullptr;
   double error_value = 0.0;        // the host record's error value, written by
                                    // core_open and at every core_call

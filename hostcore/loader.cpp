@@ -82,6 +82,7 @@ int core_open(Core &core, const std::string &path, std::string *error) {
   CoreState *state = new CoreState;
   core.state = state;
   state->core = &core;
+  state->storage = core.storage;
   state->main = reinterpret_cast<keli_main_fn>(main_symbol);
   build_host_context(*state);
   register_state(*state);

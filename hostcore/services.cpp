@@ -72,7 +72,7 @@ HOSTCORE_COLD void fault(CoreState &state, std::string text) noexcept {
   record_fault(*state.core, std::move(text));
 }
 
-Storage &storage_of(CoreState &state) { return *state.core->storage; }
+Storage &storage_of(CoreState &state) { return *state.storage; }
 
 HOSTCORE_COLD void fault_outside_call(CoreState &state, const char *name) {
   fault(state, std::string("service outside a call: ") + name +
