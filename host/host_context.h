@@ -16,7 +16,7 @@ void set_host_context(void *context);
 
 // Word `index` of the host context (see KELI_CTX_* in host_abi.h). Inline:
 // every bridge stub reads two words, and a call out of line for each took
-// about a nanosecond of every service call.
+// one to two nanoseconds of every service call.
 inline intptr_t host_context_word(int index) {
   intptr_t word;
   std::memcpy(&word, static_cast<const char *>(g_host_context) + index * KELI_WORD, sizeof word);
