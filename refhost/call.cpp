@@ -78,8 +78,9 @@ int host_call(Host &host, std::string_view name, const Matrix &argument, Matrix 
   if (left != 0) {
     host.unreleased_scratch += left;
     if (returned == KELI_STATUS_OK) {
-      hostcore::record_fault(host, "scratch block not released: " + std::string(name) + " returned 0 with " +
-                                       std::to_string(left) + " scratch block(s) still live");
+      hostcore::record_fault(host, "scratch block not released: " + std::string(name) +
+                                       " returned 0 with " + std::to_string(left) +
+                                       " scratch block(s) still live");
     }
   }
   return 0;

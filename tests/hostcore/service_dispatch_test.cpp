@@ -100,7 +100,8 @@ const TableRow kTables[] = {
     {"check_with_the_table_of_an_unused_group", KELI_GROUP_MATRIX, KELI_SERVICE_CHECK_ARGUMENT, 5, 1,
      "wrong service table: 138/45 was handed the table of another group", 0, &TallyStorage::checks, 1},
     {"check_with_a_table_no_host_made", KELI_GROUP_MATRIX, KELI_SERVICE_CHECK_ARGUMENT, kStrayTable, 1,
-     "wrong service table: 138/45 was handed a table that is not this host's", 0, &TallyStorage::checks, 1},
+     "wrong service table: 138/45 was handed a table that is not this host's", 0,
+     &TallyStorage::checks, 1},
     // The body still judges its words: an unknown reference is refused.
     {"check_with_another_table_and_a_wrong_reference", KELI_GROUP_MATRIX, KELI_SERVICE_CHECK_ARGUMENT,
      KELI_GROUP_SYSTEM, 2, "wrong service table: 138/45 was handed the table of another group", 1,
@@ -110,7 +111,8 @@ const TableRow kTables[] = {
     {"note_with_the_matrix_table", KELI_GROUP_SYSTEM, KELI_SERVICE_NOTE, KELI_GROUP_MATRIX, 178,
      "wrong service table: 30/70 was handed the table of another group", 0, &TallyStorage::messages, 1},
     {"note_with_a_table_no_host_made", KELI_GROUP_SYSTEM, KELI_SERVICE_NOTE, kStrayTable, 178,
-     "wrong service table: 30/70 was handed a table that is not this host's", 0, &TallyStorage::messages, 1},
+     "wrong service table: 30/70 was handed a table that is not this host's", 0,
+     &TallyStorage::messages, 1},
 };
 
 class ServiceTable : public ServiceDispatch, public ::testing::WithParamInterface<TableRow> {};
@@ -172,7 +174,8 @@ TEST(UseMarks, ClearingSetsEveryMarkBackAndStopsAtTheLast) {
   hostcore::Core core;
   std::memset(core.use_marks, 1, sizeof core.use_marks);
   hostcore::clear_use_marks(core);
-  for (std::size_t g = 0; g < sizeof core.use_marks; ++g) EXPECT_EQ(core.use_marks[g], 0) << "group " << g;
+  for (std::size_t g = 0; g < sizeof core.use_marks; ++g)
+    EXPECT_EQ(core.use_marks[g], 0) << "group " << g;
   EXPECT_EQ(core.state, nullptr);
 }
 
@@ -180,7 +183,8 @@ TEST(UseMarks, TheReferenceHostsBooksClearEveryMark) {
   refhost::Host host;
   std::memset(host.use_marks, 1, sizeof host.use_marks);
   refhost::host_reset_books(host);
-  for (std::size_t g = 0; g < sizeof host.use_marks; ++g) EXPECT_EQ(host.use_marks[g], 0) << "group " << g;
+  for (std::size_t g = 0; g < sizeof host.use_marks; ++g)
+    EXPECT_EQ(host.use_marks[g], 0) << "group " << g;
 }
 
 }  // namespace

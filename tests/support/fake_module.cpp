@@ -218,12 +218,14 @@ int32_t run_steps(const int32_t *reference, const fake::Step *steps, int count) 
         break;
       case fake::kForeignTable: {
         reinterpret_cast<unsigned char *>(context_word(KELI_CTX_USE_MARKS))[a] = 1;
-        const auto *directory = reinterpret_cast<const intptr_t *>(context_word(KELI_CTX_SERVICE_DIRECTORY));
+        const auto *directory =
+            reinterpret_cast<const intptr_t *>(context_word(KELI_CTX_SERVICE_DIRECTORY));
         const auto routine = reinterpret_cast<keli_host_routine>(
             reinterpret_cast<const intptr_t *>(directory[a])[step.b]);
         auto *const *handed = step.c < 0 ? reinterpret_cast<void *const *>(g_stray_table)
                                          : reinterpret_cast<void *const *>(directory[step.c]);
-        seen.i[0] = routine(a, static_cast<int32_t>(step.b), handed, static_cast<intptr_t>(step.d), 0, 0, 0, 0);
+        seen.i[0] = routine(a, static_cast<int32_t>(step.b), handed, static_cast<intptr_t>(step.d), 0,
+                            0, 0, 0);
         break;
       }
       case fake::kErrorValue: {
