@@ -31,6 +31,7 @@ struct TableBlock {
 
 struct CoreState {
   Core *core = nullptr;
+  Storage *storage = nullptr;  // core->storage as core_open found it: one load less a service
   keli_main_fn main = nullptr;
 
   // What the module reads: the context and the records it points to.

@@ -122,7 +122,8 @@ struct Core {
   Core &operator=(const Core &) = delete;
   ~Core();  // core_close
 
-  // Set before core_open; must outlive the Core's open time.
+  // Set before core_open; must outlive the Core's open time. The services
+  // use the storage core_open found here until core_close.
   Storage *storage = nullptr;
   double error_value = 0.0;        // the host record's error value, written by
                                    // core_open and at every core_call
@@ -175,6 +176,9 @@ void core_close(Core &core);
 // True after core_call while the result was created (host_create_result
 // returned storage) in the last call.
 [[nodiscard]] bool core_result_created(const Core &core);
+
+// Sets every use mark back to 0.
+void clear_use_marks(Core &core) noexcept;
 
 // Appends a misbehaviour sentence to faults_seen; never throws.
 void record_fault(Core &core, std::string text) noexcept;

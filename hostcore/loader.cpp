@@ -57,7 +57,7 @@ int core_open(Core &core, const std::string &path, std::string *error) {
   core.allocator_calls = 0;
   core.allocations.clear();
   core.faults_seen.clear();
-  std::memset(core.use_marks, 0, sizeof core.use_marks);
+  clear_use_marks(core);
   core.info = ModuleInfo{};
 
   auto fail = [&](const std::string &text) {
@@ -82,6 +82,7 @@ int core_open(Core &core, const std::string &path, std::string *error) {
   CoreState *state = new CoreState;
   core.state = state;
   state->core = &core;
+  state->storage = core.storage;
   state->main = reinterpret_cast<keli_main_fn>(main_symbol);
   build_host_context(*state);
   register_state(*state);
@@ -154,10 +155,35 @@ void core_close(Core &core) {
 
 Core::~Core() { core_close(*this); }
 
+namespace {
+
+// Byte by byte: the names are a few characters, and a library compare took
+// longer than the rest of the lookup in a small transform's call.
+bool same_name(const std::string &a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 int core_function(const Core &core, std::string_view name) {
   for (std::size_t i = 0; i < core.info.functions.size(); ++i)
-    if (core.info.functions[i].name == name) return static_cast<int>(i) + 1;
+    if (same_name(core.info.functions[i].name, name)) return static_cast<int>(i) + 1;
   return 0;
+}
+
+void clear_use_marks(Core &core) noexcept {
+  // A constant-size clear of these 139 bytes compiles to a string store
+  // (rep stos), which took about 20 ns of a call's books; 16-byte stores,
+  // the last one overlapping, take a few.
+  constexpr std::size_t kChunk = 16;
+  constexpr std::size_t kMarks = sizeof core.use_marks;
+  static_assert(kMarks >= kChunk);
+  const unsigned char zeros[kChunk] = {};
+  for (std::size_t at = 0; at < kMarks; at += kChunk)
+    std::memcpy(core.use_marks + (at < kMarks - kChunk ? at : kMarks - kChunk), zeros, kChunk);
 }
 
 }  // namespace hostcore

@@ -39,45 +39,74 @@ intptr_t *table_of_group(CoreState &state, int32_t group) {
   return state.other_table;
 }
 
+// The CoreState a table belongs to, read from the table's own slot.
+CoreState *owner_in_table(const void *table) {
+  CoreState *owner;
+  std::memcpy(&owner, static_cast<const unsigned char *>(table) + kTableHostSlot * KELI_WORD,
+              sizeof owner);
+  return owner;
+}
+
+bool holds_table(const CoreState &state, const void *address) {
+  return address == state.matrix_table || address == state.system_table ||
+         address == state.other_table;
+}
+
+// The open state a table belongs to, or null. The state that holds the
+// module's context is asked first: every service of a call comes through
+// its tables, so the walk over the other states is left for a stub's mistake.
 CoreState *state_of_table(void *const *table) {
   const void *address = table;
-  for (CoreState *state : g_states) {
-    if (address == state->matrix_table || address == state->system_table ||
-        address == state->other_table) {
-      CoreState *owner;
-      std::memcpy(&owner, static_cast<const unsigned char *>(address) + kTableHostSlot * KELI_WORD,
-                  sizeof owner);
-      return owner;
-    }
-  }
+  if (g_current != nullptr && holds_table(*g_current, address)) return owner_in_table(address);
+  for (CoreState *state : g_states)
+    if (holds_table(*state, address)) return owner_in_table(address);
   return nullptr;
 }
 
-void fault(CoreState &state, std::string text) { record_fault(*state.core, std::move(text)); }
+// The sentences of the faults are made out of line: a service that finds
+// nothing wrong, which is every service of a sound module, then carries no
+// string code in its frame.
+#define HOSTCORE_COLD [[gnu::cold, gnu::noinline]]
 
-Storage &storage_of(CoreState &state) { return *state.core->storage; }
+HOSTCORE_COLD void fault(CoreState &state, std::string text) noexcept {
+  record_fault(*state.core, std::move(text));
+}
+
+Storage &storage_of(CoreState &state) { return *state.storage; }
+
+HOSTCORE_COLD void fault_outside_call(CoreState &state, const char *name) {
+  fault(state, std::string("service outside a call: ") + name +
+                   " was called while no function call was in progress");
+}
 
 // A call of a service while no core_call runs.
 bool outside_call(CoreState &state, const char *name) {
   if (state.in_call) return false;
-  fault(state, std::string("service outside a call: ") + name +
-                   " was called while no function call was in progress");
+  fault_outside_call(state, name);
   return true;
+}
+
+HOSTCORE_COLD void fault_unknown_reference(CoreState &state, intptr_t reference, const char *name) {
+  fault(state, "unknown argument reference: " + std::string(name) + " was given " +
+                   std::to_string(reference) + ", the call's is " +
+                   std::to_string(state.argument_reference));
 }
 
 // The module names the argument by the reference the entry was handed; any
 // other number names nothing this host holds.
 bool known_reference(CoreState &state, intptr_t reference, const char *name) {
   if (reference == state.argument_reference) return true;
-  fault(state, "unknown argument reference: " + std::string(name) + " was given " +
-                   std::to_string(reference) + ", the call's is " +
-                   std::to_string(state.argument_reference));
+  fault_unknown_reference(state, reference, name);
   return false;
+}
+
+HOSTCORE_COLD void fault_null_address(CoreState &state, const char *service, const char *what) {
+  fault(state, std::string("null address: ") + service + " was given no " + what);
 }
 
 void store_int(CoreState &state, intptr_t address, int32_t value, const char *what) {
   if (address == 0) {
-    fault(state, std::string("null address: host_get_argument was given no place for ") + what);
+    fault_null_address(state, "host_get_argument", what);
     return;
   }
   std::memcpy(reinterpret_cast<void *>(address), &value, sizeof value);
@@ -91,11 +120,11 @@ intptr_t serve_host_get_argument(CoreState &state, int32_t, int32_t, const intpt
   Argument argument{0, 0, 0, nullptr};  // what an unknown reference gets
   if (known_reference(state, w[0], "host_get_argument"))
     argument = storage_of(state).argument(state.argument_fetches++);
-  store_int(state, w[1], argument.rows, "the rows");
-  store_int(state, w[2], argument.cols, "the columns");
-  store_int(state, w[3], argument.type, "the type code");
+  store_int(state, w[1], argument.rows, "place for the rows");
+  store_int(state, w[2], argument.cols, "place for the columns");
+  store_int(state, w[3], argument.type, "place for the type code");
   if (w[4] == 0) {
-    fault(state, "null address: host_get_argument was given no place for the data pointer");
+    fault_null_address(state, "host_get_argument", "place for the data pointer");
   } else {
     write_word(reinterpret_cast<void *>(w[4]), reinterpret_cast<intptr_t>(argument.values));
   }
@@ -110,17 +139,25 @@ intptr_t serve_host_check_argument(CoreState &state, int32_t, int32_t, const int
   return storage_of(state).check_argument();
 }
 
+HOSTCORE_COLD void fault_unknown_result(CoreState &state, const char *service, intptr_t number,
+                                        const char *why) {
+  fault(state, std::string("unknown result: ") + service + " was asked for result " +
+                   std::to_string(number) + why);
+}
+
+HOSTCORE_COLD void fault_second_result(CoreState &state) {
+  fault(state, "result created twice: host_create_result was called again in one call");
+}
+
 intptr_t serve_host_create_result(CoreState &state, int32_t, int32_t, const intptr_t *w) {
   if (outside_call(state, "host_create_result")) return 0;
   if (w[0] != 1) {
-    fault(state, "unknown result: host_create_result was asked for result " + std::to_string(w[0]) +
-                     ", the functions have only result 1");
+    fault_unknown_result(state, "host_create_result", w[0], ", the functions have only result 1");
     return 0;
   }
   const int64_t rows = w[1], cols = w[2];
   if (rows < 0 || cols < 0 || rows > INT32_MAX || cols > INT32_MAX) return 0;
-  if (state.has_result)
-    fault(state, "result created twice: host_create_result was called again in one call");
+  if (state.has_result) fault_second_result(state);
   double *values =
       storage_of(state).create_result(static_cast<int32_t>(rows), static_cast<int32_t>(cols));
   if (values != nullptr) state.has_result = true;
@@ -130,8 +167,7 @@ intptr_t serve_host_create_result(CoreState &state, int32_t, int32_t, const intp
 intptr_t serve_host_result_data(CoreState &state, int32_t, int32_t, const intptr_t *w) {
   if (outside_call(state, "host_result_data")) return 0;
   if (w[0] != 1 || !state.has_result) {
-    fault(state, "unknown result: host_result_data was asked for result " + std::to_string(w[0]) +
-                     ", which does not exist");
+    fault_unknown_result(state, "host_result_data", w[0], ", which does not exist");
     return 0;
   }
   return reinterpret_cast<intptr_t>(storage_of(state).result_data());
@@ -140,7 +176,7 @@ intptr_t serve_host_result_data(CoreState &state, int32_t, int32_t, const intptr
 intptr_t serve_host_alloc(CoreState &state, int32_t, int32_t, const intptr_t *w) {
   if (outside_call(state, "host_alloc")) return 0;
   if (w[0] == 0) {
-    fault(state, "null address: host_alloc was given no pointer variable");
+    fault_null_address(state, "host_alloc", "pointer variable");
     return 0;
   }
   const int64_t bytes = w[1];
@@ -149,23 +185,28 @@ intptr_t serve_host_alloc(CoreState &state, int32_t, int32_t, const intptr_t *w)
   return 0;
 }
 
+HOSTCORE_COLD void fault_null_block(CoreState &state) {
+  fault(state, "unknown block: host_free was given a null block");
+}
+
 intptr_t serve_host_free(CoreState &state, int32_t, int32_t, const intptr_t *w) {
   if (outside_call(state, "host_free")) return 0;
   if (w[0] == 0) {
-    fault(state, "null address: host_free was given no pointer variable");
+    fault_null_address(state, "host_free", "pointer variable");
     return 0;
   }
   void *variable = reinterpret_cast<void *>(w[0]);
   void *block = reinterpret_cast<void *>(read_word(static_cast<const unsigned char *>(variable), 0));
   if (block == nullptr) {
-    fault(state, "unknown block: host_free was given a null block");
+    fault_null_block(state);
     return 0;
   }
+  // The sentence of a refusal goes here; a string without text allocates nothing.
   std::string why;
   if (storage_of(state).release_scratch(block, &why)) {
     write_word(variable, 0);
   } else {
-    fault(state, why);
+    fault(state, std::move(why));
   }
   return 0;
 }
@@ -191,12 +232,34 @@ intptr_t serve_unexpected(CoreState &state, int32_t group, int32_t service, cons
   return 0;
 }
 
-// own_group < 0: the routine of every slot that has no service.
-// `call` arrives with its group, service number and words filled in.
-intptr_t serve(int32_t own_group, int32_t own_service, Body body, ServiceCall &call,
-               void *const *table) noexcept {
+HOSTCORE_COLD void fault_out_of_memory(CoreState &state, int32_t group, int32_t service) noexcept {
+  try {
+    fault(state, "host out of memory: " + group_service(group, service) + " could not be served");
+  } catch (...) {
+  }
+}
+
+// Runs the body and writes the call into the books; what the body throws
+// (no memory for a fault's sentence) becomes a fault of its own.
+intptr_t run_body(CoreState &state, Body body, ServiceCall &call) noexcept {
+  try {
+    call.result = body(state, call.group, call.service, call.args);
+  } catch (...) {
+    fault_out_of_memory(state, call.group, call.service);
+    return 0;
+  }
+  storage_of(state).served(call);
+  return call.result;
+}
+
+// Every call that is not the sound one: an unknown table, another group's
+// table, a routine reached under numbers not its own, or the routine of a
+// slot without a service (own_group < 0). Each mistake is recorded, and the
+// body then runs as the stub asked. `state` is the table's owner, or null.
+HOSTCORE_COLD intptr_t serve_checked(int32_t own_group, int32_t own_service, Body body,
+                                     ServiceCall &call, void *const *table,
+                                     CoreState *state) noexcept {
   const int32_t group = call.group, service = call.service;
-  CoreState *state = state_of_table(table);
   const bool table_known = state != nullptr;
   if (state == nullptr) state = g_current;
   if (state == nullptr) return 0;  // no host at all: nothing to serve or record
@@ -213,15 +276,16 @@ intptr_t serve(int32_t own_group, int32_t own_service, Body body, ServiceCall &c
       fault(*state, "wrong service number: the routine of " + group_service(own_group, own_service) +
                         " was called as " + group_service(group, service));
     }
-    call.result = body(*state, group, service, call.args);
-    storage_of(*state).served(call);
-    return call.result;
   } catch (...) {
-    fault(*state, "host out of memory: " + group_service(group, service) + " could not be served");
+    fault_out_of_memory(*state, group, service);
     return 0;
   }
+  return run_body(*state, body, call);
 }
 
+// The routine in a table's slot. The sound call -- this host's table of the
+// routine's own group, under the routine's own numbers -- goes straight to
+// the body; every other goes through serve_checked, which names the mistake.
 template <int32_t Group, int32_t Service, Body Serve>
 intptr_t routine(int32_t group, int32_t service, void *const *table, intptr_t w1, intptr_t w2,
                  intptr_t w3, intptr_t w4, intptr_t w5) {
@@ -229,7 +293,12 @@ intptr_t routine(int32_t group, int32_t service, void *const *table, intptr_t w1
   // there from a stack array, two 8-byte stores were read back as one
   // 16-byte load, which stalled every service call by about 5 ns.
   ServiceCall call{group, service, {w1, w2, w3, w4, w5}, 0};
-  return serve(Group, Service, Serve, call, table);
+  CoreState *state = state_of_table(table);
+  if (Group >= 0 && state != nullptr && group == Group && service == Service &&
+      static_cast<const void *>(table) == table_of_group(*state, Group)) {
+    return run_body(*state, Serve, call);
+  }
+  return serve_checked(Group, Service, Serve, call, table, state);
 }
 
 void *allocate(void *allocator, int32_t byte_count, int32_t flags) {
@@ -328,6 +397,9 @@ const void *hand_context(CoreState &state) {
 }
 
 void claim_module_context(CoreState &state) {
+  // The last state to hand over or claim a context is the one whose context
+  // its library holds: any other state's claim since would have replaced it.
+  if (g_current == &state) return;
   for (const auto &owner : g_context_owners) {
     if (owner.first == state.core->library && owner.second == &state) {
       g_current = &state;

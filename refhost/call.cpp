@@ -31,7 +31,7 @@ void host_close(Host &host) {
 
 Host::~Host() { host_close(*this); }
 
-int host_call(Host &host, const std::string &name, const Matrix &argument, Matrix *result,
+int host_call(Host &host, std::string_view name, const Matrix &argument, Matrix *result,
               int32_t *status, std::string *error) {
   std::vector<double> previous;  // storage a result in place may take over
   if (result != nullptr) {
@@ -47,7 +47,7 @@ int host_call(Host &host, const std::string &name, const Matrix &argument, Matri
   if (state->in_call) return fail("a function call is already in progress");
 
   const int number = hostcore::core_function(host, name);
-  if (number == 0) return fail("the module registers no function named \"" + name + "\"");
+  if (number == 0) return fail("the module registers no function named \"" + std::string(name) + "\"");
   if (argument.has_data && argument.rows >= 0 && argument.cols >= 0 &&
       static_cast<uint64_t>(argument.rows) * static_cast<uint64_t>(argument.cols) >
           argument.values.size()) {
@@ -78,8 +78,9 @@ int host_call(Host &host, const std::string &name, const Matrix &argument, Matri
   if (left != 0) {
     host.unreleased_scratch += left;
     if (returned == KELI_STATUS_OK) {
-      hostcore::record_fault(host, "scratch block not released: " + name + " returned 0 with " +
-                                       std::to_string(left) + " scratch block(s) still live");
+      hostcore::record_fault(host, "scratch block not released: " + std::string(name) +
+                                       " returned 0 with " + std::to_string(left) +
+                                       " scratch block(s) still live");
     }
   }
   return 0;
@@ -91,7 +92,7 @@ void host_reset_books(Host &host) {
   host.scratch_sizes.clear();
   host.faults_seen.clear();
   host.unreleased_scratch = 0;
-  std::memset(host.use_marks, 0, sizeof host.use_marks);
+  hostcore::clear_use_marks(host);
 }
 
 }  // namespace refhost

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host_abi.h"
@@ -135,7 +136,7 @@ void host_close(Host &host);
 // module's statuses never share one number.
 // At the end of the call the host checks its books: poisoned storage must be
 // intact, and scratch blocks still live are freed (a fault after status 0).
-[[nodiscard]] int host_call(Host &host, const std::string &name, const Matrix &argument,
+[[nodiscard]] int host_call(Host &host, std::string_view name, const Matrix &argument,
                             Matrix *result, int32_t *status, std::string *error);
 
 // Clears calls, messages, scratch_sizes, faults_seen, unreleased_scratch and

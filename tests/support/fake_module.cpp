@@ -27,6 +27,7 @@ fake::Observation g_seen[fake::kMaxSteps];
 int g_seen_count = 0;
 int32_t g_last_reference = 0;
 unsigned char g_foreign_block[64];
+intptr_t g_stray_table[KELI_SERVICE_TABLE_WORDS + 1];  // a service table no host made
 
 void put_word(unsigned char *record, int offset, const void *pointer) {
   const intptr_t word = reinterpret_cast<intptr_t>(pointer);
@@ -215,6 +216,18 @@ int32_t run_steps(const int32_t *reference, const fake::Step *steps, int count) 
         seen.i[0] = call_host(a, static_cast<int32_t>(step.b), static_cast<int32_t>(step.c),
                               static_cast<int32_t>(step.d));
         break;
+      case fake::kForeignTable: {
+        reinterpret_cast<unsigned char *>(context_word(KELI_CTX_USE_MARKS))[a] = 1;
+        const auto *directory =
+            reinterpret_cast<const intptr_t *>(context_word(KELI_CTX_SERVICE_DIRECTORY));
+        const auto routine = reinterpret_cast<keli_host_routine>(
+            reinterpret_cast<const intptr_t *>(directory[a])[step.b]);
+        auto *const *handed = step.c < 0 ? reinterpret_cast<void *const *>(g_stray_table)
+                                         : reinterpret_cast<void *const *>(directory[step.c]);
+        seen.i[0] = routine(a, static_cast<int32_t>(step.b), handed, static_cast<intptr_t>(step.d), 0,
+                            0, 0, 0);
+        break;
+      }
       case fake::kErrorValue: {
         const auto *record = reinterpret_cast<const unsigned char *>(context_word(KELI_CTX_HOST_RECORD));
         std::memcpy(&seen.d, record + KELI_HOST_ERROR_VALUE, sizeof seen.d);

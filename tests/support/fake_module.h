@@ -62,6 +62,8 @@ enum Op : int32_t {
   kRaw,             // the routine in slot (a, b) of the directory, handed group c and service d
   kErrorValue,      // observes the host error value in d
   kReturn,          // the entry returns a
+  kForeignTable,    // the routine in slot (a, b) of the directory, handed its own numbers, w1 = d,
+                    // and the table of group c (c < 0: a table no host made); observes the result
 };
 
 struct Step {
