@@ -98,8 +98,8 @@ inline void pass_steps(double angle_base, int L, double *v, double *w) {
 // A sine is taken once per argument: after a radix-2 pass on groups of L,
 // the next pass's theta, angle_base / (L/2), is the very double
 // (angle_base / L) + (angle_base / L) whose sine the radix-2 pass took as
-// its w (a division by a power of two and a doubling are exact), so that
-// sine is reused. pass0_sine, when not null, is sin(angle_base / n)
+// its w (the quotients differ only in the exponent, and the doubling is
+// exact), so that sine is reused. pass0_sine, when not null, is sin(angle_base / n)
 // already taken by the caller (the split step's w on the same argument).
 // tests/kernels/sine_reuse_test.cpp compares the bits for every length.
 inline void plan_steps(int direction, bool pass0, const fft_later_rotations *later,

@@ -9,10 +9,11 @@
 
 // Step versine v = 2 sin^2 theta and step sine w = sin(2 theta) of the
 // split's sweep over n index pairs, theta = pi/(2n). 2 theta is the very
-// double pi/n (a division by a power of two and a doubling are exact) on
-// which a transform of n points takes the sine of its first pass's theta:
-// a caller that has that sine passes it as `sine` (it must be
-// sin(kPi / n), bit for bit), and only the other one is taken here.
+// double pi/n (the quotients by 2n and by n differ only in the exponent,
+// and the doubling is exact) on which a transform of n points takes the
+// sine of its first pass's theta: a caller that has that sine passes it as
+// `sine` (it must be sin(kPi / n), bit for bit), and only the other one is
+// taken here.
 struct split_steps {
   double v, w;
 };
