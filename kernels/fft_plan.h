@@ -74,12 +74,17 @@ inline int plan_lengths(int n, pass_plan *plan) {
 }
 
 // Step versine and step sine of a pass on groups of L points: theta =
-// angle_base / L, v = 2 sin^2 theta, w = sin(2 theta).
-inline void pass_steps(double angle_base, int L, double *v, double *w) {
+// angle_base / L, v = 2 sin^2 theta, w = sin(2 theta), with s = sin(theta)
+// given: a sine already taken on that very argument.
+inline void pass_steps_from_sine(double s, double angle_base, int L, double *v, double *w) {
   const double theta = angle_base / static_cast<double>(L);
-  const double s = std::sin(theta);
   *v = s * (s + s);
   *w = std::sin(theta + theta);
+}
+
+// The same, its sine taken here.
+inline void pass_steps(double angle_base, int L, double *v, double *w) {
+  pass_steps_from_sine(std::sin(angle_base / static_cast<double>(L)), angle_base, L, v, w);
 }
 
 // The step values of every pass, with the angle base of the direction (0
@@ -89,16 +94,34 @@ inline void pass_steps(double angle_base, int L, double *v, double *w) {
 // sines are left out. The steps are zeroed in this loop, not a loop of
 // their own, which the compiler turns into memset calls that cost a short
 // transform a noticeable share of its time (docs/benchmarks.md, "Why the kernels are shaped so").
+//
+// A sine is taken once per argument: after a radix-2 pass on groups of L,
+// the next pass's theta, angle_base / (L/2), is the very double
+// (angle_base / L) + (angle_base / L) whose sine the radix-2 pass took as
+// its w (the quotients differ only in the exponent, and the doubling is
+// exact), so that sine is reused. pass0_sine, when not null, is sin(angle_base / n)
+// already taken by the caller (the split step's w on the same argument).
+// tests/kernels/sine_reuse_test.cpp compares the bits for every length.
 inline void plan_steps(int direction, bool pass0, const fft_later_rotations *later,
-                       pass_plan *plan) {
+                       pass_plan *plan, const double *pass0_sine = nullptr) {
   const double angle_base = direction < 0 ? -kPi : kPi;
+  const double *known = pass0_sine;  // sin(angle_base / length[p]), or null
   for (int p = 0; p < plan->count; ++p) {
     plan->v[p] = plan->w[p] = 0.0;
     if (p > 0 && later != nullptr) {
       plan->v[p] = later->v[p];
       plan->w[p] = later->w[p];
-    } else if ((p > 0 || pass0) && plan->length[p] > plan->factor[p]) {
-      pass_steps(angle_base, plan->length[p], &plan->v[p], &plan->w[p]);
+      known = nullptr;
+      continue;
+    }
+    if ((p > 0 || pass0) && plan->length[p] > plan->factor[p]) {
+      if (known != nullptr)
+        pass_steps_from_sine(*known, angle_base, plan->length[p], &plan->v[p], &plan->w[p]);
+      else
+        pass_steps(angle_base, plan->length[p], &plan->v[p], &plan->w[p]);
+      known = plan->factor[p] == 2 ? &plan->w[p] : nullptr;
+    } else {
+      known = nullptr;
     }
   }
 }

@@ -29,6 +29,7 @@
 #include "numeric/constants.h"
 #include "numeric/vectors.h"
 
+#include <cmath>
 #include <cstdint>
 
 using namespace pow2;
@@ -99,7 +100,11 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
   // ahead, nor the later passes' when their recurrences were: those sines
   // are left out.
   const bool first_made = plan.first != nullptr && plan.first->count >= n / 4;
-  plan_steps(direction, !first_made, plan.later, &plan);
+  // The split of 2n points, begun for the forward sweep, took pass 0's
+  // sine of the forward direction as its w (split_steps_for).
+  const bool split_sine = split != nullptr && split->table != nullptr && split->n == n &&
+                          direction >= 0;
+  plan_steps(direction, !first_made, plan.later, &plan, split_sine ? &split->w : nullptr);
 
   // The split's steps go with pass 0's recurrence, then one per vector of
   // the sweeps' butterflies; the passes on short groups spread what is left
@@ -208,8 +213,11 @@ void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int
   r->next = 0;
   r->c = 1.0;
   r->s = 0.0;
-  r->v = r->w = 0.0;
-  if (used) pass_steps(kPi, n, &r->v, &r->w);
+  r->v = r->w = r->sine = 0.0;
+  if (used) {
+    r->sine = std::sin(kPi / static_cast<double>(n));
+    pass_steps_from_sine(r->sine, kPi, n, &r->v, &r->w);
+  }
   r->table = table;
   r->later = nullptr;
 }

@@ -10,7 +10,8 @@
 //   -1 gives n times the input.
 //   Returns 0; 1 if n < 2; -1 if n is not a power of two. On failure the
 //   arrays are untouched.
-// Cost: O(n log n) flops, two sines per pass but the last; no heap; under
+// Cost: O(n log n) flops, at most two sines per pass but the last (one after
+//   a radix-2 pass, whose second sine is on the same argument); no heap; under
 //   70 KB of stack tables (see fft_plan.h); SSE2, or AVX2 where the CPU
 //   has it.
 #pragma once

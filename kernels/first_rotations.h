@@ -25,6 +25,9 @@ struct fft_first_rotations {
   int count;   // offsets in the table
   int next;    // the next offset to write
   double v, w;  // step versine and step sine of the first pass, direction +1
+  // sin(kPi / n), the sine v was made from, which the split of n points
+  // takes again as its w (split_steps_for); 0 when count is 0.
+  double sine;
   double c, s;  // rotation of offset `next`
   double *table;
   // Null (as begun), or the later passes' recurrences, made ahead for the

@@ -65,10 +65,11 @@ enum class KeepN { no, yes };
 // the caller's recurrence by a step with each pair.
 template <class Read, class Side>
 [[gnu::always_inline]] inline void sweep(double *re, double *im, int n, int direction,
-                                         KeepN keep_n, Read read, Side side) {
+                                         KeepN keep_n, Read read, Side side,
+                                         const double *sine = nullptr) {
   const int stride = direction < 0 ? -direction : direction;
   const int N = n * stride;
-  const split_steps st = split_steps_for(n);
+  const split_steps st = split_steps_for(n, sine);
   const double v = st.v;
   double w = st.w;
   double c = 1.0, s = 0.0;
@@ -191,6 +192,8 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
   fft_first_rotations local{};
   if (first != nullptr) local = *first;
   fft_later_rotations *later = local.later;
+  // A transform of n points took sin(pi/n) for its first pass: the sweep's w.
+  const double *sine = local.n == n && local.count > 0 ? &local.sine : nullptr;
   sweep(
       re, im, n, -1, KeepN::yes,
       [&](int p, double *a, double *b) {
@@ -200,7 +203,8 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
       [&] {
         if (!fft_first_rotations_advance(&local) && later != nullptr)
           (void)fft_later_rotations_advance(later);
-      });
+      },
+      sine);
   if (first != nullptr) *first = local;
 }
 

@@ -4,18 +4,19 @@
 
 #include <cmath>
 
-split_steps split_steps_for(int n) {
+split_steps split_steps_for(int n, const double *sine) {
   const double dn = static_cast<double>(n);
   const double theta = kPi / (dn + dn);
   const double g = std::sin(theta);
   split_steps st;
   st.v = g * g + g * g;
-  st.w = std::sin(theta + theta);
+  st.w = sine != nullptr ? *sine : std::sin(theta + theta);
   return st;
 }
 
 void split_rotations_begin(split_rotations *r, int n, int direction) {
   const split_steps st = split_steps_for(n);
+  r->n = n;
   r->steps = (n + 2) / 2;
   r->stride = (r->steps + kSplitCheckpoints - 1) / kSplitCheckpoints;
   if (r->stride < 16) r->stride = 16;  // stretches long enough to be worth a restart

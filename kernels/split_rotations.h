@@ -8,11 +8,16 @@
 #include "kernels/unit_scale.h"
 
 // Step versine v = 2 sin^2 theta and step sine w = sin(2 theta) of the
-// split's sweep over n index pairs, theta = pi/(2n).
+// split's sweep over n index pairs, theta = pi/(2n). 2 theta is the very
+// double pi/n (the quotients by 2n and by n differ only in the exponent,
+// and the doubling is exact) on which a transform of n points takes the
+// sine of its first pass's theta: a caller that has that sine passes it as
+// `sine` (it must be sin(kPi / n), bit for bit), and only the other one is
+// taken here.
 struct split_steps {
   double v, w;
 };
-split_steps split_steps_for(int n);
+split_steps split_steps_for(int n, const double *sine = nullptr);
 
 // The rotation step, grouped as the sweep has always grouped it (the one in
 // fft_pow2 is grouped differently on purpose; each keeps its own order).
@@ -43,6 +48,7 @@ template <Scale S = Scale::skip_unit>
 constexpr int kSplitCheckpoints = 512;
 
 struct split_rotations {
+  int n;       // the sweep's length, as begun
   int steps;   // rotations the sweep uses: (n + 2)/2
   int stride;  // steps between checkpoints
   int done;    // rotations produced so far (the next one's index)

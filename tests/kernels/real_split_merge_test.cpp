@@ -1,7 +1,9 @@
 // real_split_merge: the split against the long-double spectrum of the real
 // sequence, the merge against the long-double transform of the packed
-// sequence, the round trip, exact zeros at DC and the top frequency, strides,
-// and the arguments it refuses.
+// sequence, the round trip, exact zeros at DC and the top frequency, the
+// arguments it refuses, and every way of real_split_merge_with (strides,
+// rotations ahead or in a table, rows, a recurrence beside) held to the
+// plain sweep's bits.
 #include "kernels/real_split_merge.h"
 #include "kernels/fft_pow2.h"
 
@@ -148,53 +150,6 @@ TEST(SplitMergeHandTest, LengthOneMerge) {
 }
 
 // ---------------------------------------------------------------------------
-// Stride: |direction| > 1 works on every stride-th entry. The values there
-// come out with the same bits as with stride 1; the entries between are
-// left alone.
-
-struct StrideRow {
-  int n;
-  int stride;
-};
-
-class SplitMergeStrideTest : public testing::TestWithParam<StrideRow> {};
-
-TEST_P(SplitMergeStrideTest, SameBitsAsUnitStride) {
-  const int n = GetParam().n;
-  const int stride = GetParam().stride;
-  for (int sign : {1, -1}) {
-    std::vector<double> re = support::random_values(n + 1, 40 + n);
-    std::vector<double> im = support::random_values(n + 1, 41 + n);
-    const size_t wide = static_cast<size_t>(n) * stride + 1;
-    const std::vector<double> filler = support::random_values(wide, 42 + n);
-    std::vector<double> re_s = filler, im_s = filler;
-    for (int j = 0; j <= n; ++j) {
-      re_s[static_cast<size_t>(j) * stride] = re[j];
-      im_s[static_cast<size_t>(j) * stride] = im[j];
-    }
-    real_split_merge(re.data(), im.data(), n, sign);
-    real_split_merge(re_s.data(), im_s.data(), n, sign * stride);
-    for (size_t i = 0; i < wide; ++i) {
-      if (i % stride == 0) {
-        ASSERT_EQ(bits(re_s[i]), bits(re[i / stride])) << "sign " << sign << ", position " << i;
-        ASSERT_EQ(bits(im_s[i]), bits(im[i / stride])) << "sign " << sign << ", position " << i;
-      } else {
-        ASSERT_EQ(bits(re_s[i]), bits(filler[i])) << "sign " << sign << ", position " << i;
-        ASSERT_EQ(bits(im_s[i]), bits(filler[i])) << "sign " << sign << ", position " << i;
-      }
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, SplitMergeStrideTest,
-                         testing::Values(StrideRow{1, 2}, StrideRow{2, 2}, StrideRow{4, 3},
-                                         StrideRow{5, 3}, StrideRow{64, 2}, StrideRow{99, 4}),
-                         [](const auto &info) {
-                           return "n" + std::to_string(info.param.n) + "_stride" +
-                                  std::to_string(info.param.stride);
-                         });
-
-// ---------------------------------------------------------------------------
 // No caller passes these; each would loop forever or write outside the
 // arrays, so the routine returns without touching them.
 
@@ -229,31 +184,130 @@ TEST_P(SplitMergeRefusalTest, ArraysUntouched) {
 INSTANTIATE_TEST_SUITE_P(Rows, SplitMergeRefusalTest, testing::ValuesIn(kRefusalRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The split with its rotations run ahead (alone, partly, or handed to a
-// transform, which leaves a recurrence without a table to its caller) and
-// restarted from checkpoints must give the very bits of the plain sweep: a
-// stretch started from the wrong checkpoint, a skipped or repeated rotation
-// or a lost middle index shows here.
-struct AheadRow {
+// ---------------------------------------------------------------------------
+// The ways of real_split_merge_with, one table of option rows. Each row runs
+// the plain sweep (real_split_merge) and the way it names on the same values,
+// and the way must leave the plain sweep's bits: a stretch started from the
+// wrong checkpoint, a skipped or repeated rotation, a rotation overwritten
+// before it is read, a row read from or written to the wrong place (the
+// mirror, the middle index, index n), or a lost middle index shows here.
+// Where a way also steps a caller's recurrence, the steps it took are
+// checked against the recurrence stepped alone.
+
+enum class Way {
+  stride,     // |direction| > 1: every stride-th entry, the entries between untouched
+  ahead,      // rotations run ahead and restarted from checkpoints
+  into_rows,  // forward, straight into the result's rows, the rotations
+              // waiting in those very rows: the plain split, then halved
+  beside,     // a caller's recurrence stepped once per index pair
+  from_rows,  // inverse, reading the spectrum's rows, nothing beside it
+  from_rows_first,  // the same with a transform's first- and later-pass
+                    // rotations beside it
+};
+
+struct WayRow {
   const char *name;
+  Way way;
   int n;
-  int direction;
-  int steps_before;  // rotations taken ahead before the split is called
-  bool beside_fft;   // the rotations are handed to a transform of n first
-  const char *why;
+  int direction;          // +1 or -1; the stride multiplies it
+  int stride = 1;
+  int steps_before = 0;   // ahead, into_rows: rotations taken before the call
+  bool beside_fft = false;  // ahead, into_rows: handed to a transform of n first
+  int side_steps = 0;     // beside: steps the caller's recurrence has
+  int first_length = 0;   // from_rows_first: the transform whose rotations run beside
+  const char *why = "";
 };
 
-const AheadRow kAheadRows[] = {
-    {"n1_forward", 1, 1, 0, false, "one pair, DC and top frequency only"},
-    {"n2_inverse_all_ahead", 2, -1, 2, false, "every rotation taken before the sweep"},
-    {"n17_forward", 17, 1, 3, false, "odd n, a short last stretch"},
-    {"n64_inverse", 64, -1, 0, false, "even n: the middle index is its own mirror"},
-    {"n1000_forward", 1000, 1, 400, false, "several stretches side by side, one short"},
-    {"n4097_inverse", 4097, -1, 4096, false, "checkpoints further apart than the minimum"},
-    {"n512_handed_to_a_transform", 512, 1, 0, true, "checkpoints: the transform leaves them"},
+const WayRow kWayRows[] = {
+    // Same bits as with stride 1 at the stride's positions.
+    {.name = "stride_n1_by2_forward", .way = Way::stride, .n = 1, .direction = 1, .stride = 2},
+    {.name = "stride_n1_by2_inverse", .way = Way::stride, .n = 1, .direction = -1, .stride = 2},
+    {.name = "stride_n2_by2_forward", .way = Way::stride, .n = 2, .direction = 1, .stride = 2},
+    {.name = "stride_n2_by2_inverse", .way = Way::stride, .n = 2, .direction = -1, .stride = 2},
+    {.name = "stride_n4_by3_forward", .way = Way::stride, .n = 4, .direction = 1, .stride = 3},
+    {.name = "stride_n4_by3_inverse", .way = Way::stride, .n = 4, .direction = -1, .stride = 3},
+    {.name = "stride_n5_by3_forward", .way = Way::stride, .n = 5, .direction = 1, .stride = 3},
+    {.name = "stride_n5_by3_inverse", .way = Way::stride, .n = 5, .direction = -1, .stride = 3},
+    {.name = "stride_n64_by2_forward", .way = Way::stride, .n = 64, .direction = 1, .stride = 2},
+    {.name = "stride_n64_by2_inverse", .way = Way::stride, .n = 64, .direction = -1, .stride = 2},
+    {.name = "stride_n99_by4_forward", .way = Way::stride, .n = 99, .direction = 1, .stride = 4},
+    {.name = "stride_n99_by4_inverse", .way = Way::stride, .n = 99, .direction = -1, .stride = 4},
+
+    {.name = "ahead_n1_forward", .way = Way::ahead, .n = 1, .direction = 1,
+     .why = "one pair, DC and top frequency only"},
+    {.name = "ahead_n2_inverse_all_ahead", .way = Way::ahead, .n = 2, .direction = -1,
+     .steps_before = 2, .why = "every rotation taken before the sweep"},
+    {.name = "ahead_n17_forward", .way = Way::ahead, .n = 17, .direction = 1, .steps_before = 3,
+     .why = "odd n, a short last stretch"},
+    {.name = "ahead_n64_inverse", .way = Way::ahead, .n = 64, .direction = -1,
+     .why = "even n: the middle index is its own mirror"},
+    {.name = "ahead_n1000_forward", .way = Way::ahead, .n = 1000, .direction = 1,
+     .steps_before = 400, .why = "several stretches side by side, one short"},
+    {.name = "ahead_n4097_inverse", .way = Way::ahead, .n = 4097, .direction = -1,
+     .steps_before = 4096, .why = "checkpoints further apart than the minimum"},
+    {.name = "ahead_n512_handed_to_a_transform", .way = Way::ahead, .n = 512, .direction = 1,
+     .beside_fft = true, .why = "checkpoints: the transform leaves them"},
+
+    {.name = "into_rows_n1_dc_and_top_only", .way = Way::into_rows, .n = 1, .direction = 1},
+    {.name = "into_rows_n2_middle_is_its_own_mirror", .way = Way::into_rows, .n = 2,
+     .direction = 1, .steps_before = 1},
+    {.name = "into_rows_n17_odd", .way = Way::into_rows, .n = 17, .direction = 1,
+     .steps_before = 3},
+    {.name = "into_rows_n64_even", .way = Way::into_rows, .n = 64, .direction = 1},
+    {.name = "into_rows_n1000_all_ahead", .way = Way::into_rows, .n = 1000, .direction = 1,
+     .steps_before = 501},
+    {.name = "into_rows_n4097_odd_half_ahead", .way = Way::into_rows, .n = 4097, .direction = 1,
+     .steps_before = 1000},
+    {.name = "into_rows_n512_beside", .way = Way::into_rows, .n = 512, .direction = 1,
+     .beside_fft = true, .why = "the rotations run beside a transform of n first, as \"FFT\" runs them"},
+    {.name = "into_rows_n65536_beside_a_sweep_pass", .way = Way::into_rows, .n = 65536,
+     .direction = 1, .beside_fft = true, .why = "the transform has a sweep pass"},
+
+    {.name = "beside_n1_inverse_more_steps_than_pairs", .way = Way::beside, .n = 1,
+     .direction = -1, .side_steps = 5},
+    {.name = "beside_n64_inverse_fewer_steps", .way = Way::beside, .n = 64, .direction = -1,
+     .side_steps = 16},
+    {.name = "beside_n17_inverse_odd", .way = Way::beside, .n = 17, .direction = -1,
+     .side_steps = 9},
+    {.name = "beside_n1000_forward_no_steps", .way = Way::beside, .n = 1000, .direction = 1},
+    {.name = "beside_n4096_inverse", .way = Way::beside, .n = 4096, .direction = -1,
+     .side_steps = 1024},
+    {.name = "beside_n2400_inverse", .way = Way::beside, .n = 2400, .direction = -1,
+     .side_steps = 600},
+
+    {.name = "from_rows_n1", .way = Way::from_rows, .n = 1, .direction = -1},
+    {.name = "from_rows_n64", .way = Way::from_rows, .n = 64, .direction = -1},
+    {.name = "from_rows_n17_odd", .way = Way::from_rows, .n = 17, .direction = -1},
+    {.name = "from_rows_n4096", .way = Way::from_rows, .n = 4096, .direction = -1},
+    {.name = "from_rows_n2400", .way = Way::from_rows, .n = 2400, .direction = -1},
+
+    {.name = "from_rows_first_n1_more_steps_than_pairs", .way = Way::from_rows_first, .n = 1,
+     .direction = -1, .first_length = 256},
+    {.name = "from_rows_first_n64_fewer_pairs", .way = Way::from_rows_first, .n = 64,
+     .direction = -1, .first_length = 4096},
+    {.name = "from_rows_first_n17_odd", .way = Way::from_rows_first, .n = 17, .direction = -1,
+     .first_length = 128},
+    {.name = "from_rows_first_n4096_as_ifft_runs_it", .way = Way::from_rows_first, .n = 4096,
+     .direction = -1, .first_length = 4096},
+    // The first pass's rotations end at pair 1024 and the later passes'
+    // (341 steps) then run out of pairs at 1201.
+    {.name = "from_rows_first_n2400_later_rotations_run_out", .way = Way::from_rows_first,
+     .n = 2400, .direction = -1, .first_length = 4096},
 };
 
-class SplitAheadTest : public testing::TestWithParam<AheadRow> {};
+// What a way left and what the plain sweep leaves at the same places, to be
+// compared bit for bit.
+struct Outcome {
+  std::vector<double> got, want;
+};
+
+// The plain sweep on copies of re/im, for the ways that compare with it.
+void plain_sweep(std::vector<double> re, std::vector<double> im, int n, int direction,
+                 Outcome *out) {
+  real_split_merge(re.data(), im.data(), n, direction);
+  out->want = re;
+  out->want.insert(out->want.end(), im.begin(), im.end());
+}
 
 // re/im through fft_pow2 and re2/im2 (the same values) through
 // fft_pow2_with r's recurrence beside it, as "FFT" runs it: the
@@ -273,8 +327,32 @@ testing::AssertionResult transformed_with_rotations_beside(std::vector<double> &
   return testing::AssertionSuccess();
 }
 
-TEST_P(SplitAheadTest, SameBitsAsThePlainSweep) {
-  const AheadRow &row = GetParam();
+// Every stride-th entry against the sweep at stride 1; the entries between
+// must keep the filler's bits.
+void run_stride(const WayRow &row, Outcome *out) {
+  const int n = row.n, stride = row.stride;
+  std::vector<double> re = support::random_values(n + 1, 40 + n);
+  std::vector<double> im = support::random_values(n + 1, 41 + n);
+  const size_t wide = static_cast<size_t>(n) * stride + 1;
+  const std::vector<double> filler = support::random_values(wide, 42 + n);
+  std::vector<double> re_s = filler, im_s = filler;
+  for (int j = 0; j <= n; ++j) {
+    re_s[static_cast<size_t>(j) * stride] = re[j];
+    im_s[static_cast<size_t>(j) * stride] = im[j];
+  }
+  real_split_merge(re.data(), im.data(), n, row.direction);
+  real_split_merge_with(re_s.data(), im_s.data(), n, row.direction * stride, {});
+  for (const std::vector<double> *got : {&re_s, &im_s}) {
+    const std::vector<double> &plain = got == &re_s ? re : im;
+    for (size_t i = 0; i < wide; ++i) {
+      out->got.push_back((*got)[i]);
+      out->want.push_back(i % stride == 0 ? plain[i / stride] : filler[i]);
+    }
+  }
+}
+
+// Rotations run ahead with checkpoints, some taken before the call.
+void run_ahead(const WayRow &row, Outcome *out) {
   const size_t len = static_cast<size_t>(row.n) + 1;
   std::vector<double> re = support::random_values(len, 21), im = support::random_values(len, 22);
   std::vector<double> re2 = re, im2 = im;
@@ -285,42 +363,14 @@ TEST_P(SplitAheadTest, SameBitsAsThePlainSweep) {
                                                   &rotations));
   }
   for (int k = 0; k < row.steps_before; ++k) (void)split_rotations_step(&rotations);
-  real_split_merge(re.data(), im.data(), row.n, row.direction);
   real_split_merge_with(re2.data(), im2.data(), row.n, row.direction, {.rotations = &rotations});
-  EXPECT_EQ(support::first_bit_difference(re.data(), re2.data(), len), len) << row.why;
-  EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len) << row.why;
+  plain_sweep(re, im, row.n, row.direction, out);
+  out->got = re2;
+  out->got.insert(out->got.end(), im2.begin(), im2.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SplitAheadTest, testing::ValuesIn(kAheadRows),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-// The forward split straight into the result's rows, its rotations waiting
-// in those very rows: the bits of the plain split followed by the halving
-// copy. A rotation overwritten before it is read, a row missed or written
-// twice in the wrong order (the middle index), or index n not taken as
-// index 0 shows here.
-struct RowsRow {
-  const char *name;
-  int n;
-  int steps_before;  // rotations taken ahead before the split is called
-  bool beside_fft;   // the rotations run beside a transform of n first, as "FFT" runs them
-};
-
-const RowsRow kRowsRows[] = {
-    {"n1_dc_and_top_only", 1, 0, false},
-    {"n2_middle_is_its_own_mirror", 2, 1, false},
-    {"n17_odd", 17, 3, false},
-    {"n64_even", 64, 0, false},
-    {"n1000_all_ahead", 1000, 501, false},
-    {"n4097_odd_half_ahead", 4097, 1000, false},
-    {"n512_beside", 512, 0, true},
-    {"n65536_beside_a_sweep_pass", 65536, 0, true},
-};
-
-class SplitIntoRowsTest : public testing::TestWithParam<RowsRow> {};
-
-TEST_P(SplitIntoRowsTest, SameBitsAsTheSplitThenHalving) {
-  const RowsRow &row = GetParam();
+// Into the rows that hold the rotations: the plain split, then halved.
+void run_into_rows(const WayRow &row, Outcome *out) {
   const size_t len = static_cast<size_t>(row.n) + 1;
   std::vector<double> re = support::random_values(len, 41), im = support::random_values(len, 42);
   std::vector<double> re2 = re, im2 = im;
@@ -331,98 +381,54 @@ TEST_P(SplitIntoRowsTest, SameBitsAsTheSplitThenHalving) {
     ASSERT_TRUE(transformed_with_rotations_beside(re, im, re2, im2, row.n, 1, &rotations));
   }
   real_split_merge(re.data(), im.data(), row.n, 1);
-  std::vector<double> expected(2 * len);
   for (size_t k = 0; k < len; ++k) {
-    expected[2 * k] = 0.5 * re[k];
-    expected[2 * k + 1] = 0.5 * im[k];
+    out->want.push_back(0.5 * re[k]);
+    out->want.push_back(0.5 * im[k]);
   }
   for (int k = 0; k < row.steps_before; ++k) (void)split_rotations_step(&rotations);
   real_split_merge_with(re2.data(), im2.data(), row.n, 1,
                         {.rotations = &rotations, .into_rows = rows.data()});
-  EXPECT_EQ(support::first_bit_difference(expected.data(), rows.data(), 2 * len), 2 * len);
+  out->got = rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SplitIntoRowsTest, testing::ValuesIn(kRowsRows),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-// The sweep with a caller's recurrence beside it: the same bits as the plain
-// sweep, and the caller's steps taken one per index pair until either runs
-// out (the rest are the caller's). For the merge, also when it reads rows,
-// with a transform's first-pass rotations beside it: their table as
-// fft_first_rotations_step makes it, step for step.
-struct BesideRow {
-  const char *name;
-  int n;
-  int direction;
-  int side_steps;    // steps the caller's recurrence has
-  int first_length;  // the merge from rows: the transform whose rotations run beside it
-};
-
-const BesideRow kBesideRows[] = {
-    {"n1_inverse_more_steps_than_pairs", 1, -1, 5, 256},
-    {"n64_inverse_fewer_steps", 64, -1, 16, 4096},
-    {"n17_inverse_odd", 17, -1, 9, 128},
-    {"n1000_forward_no_steps", 1000, 1, 0, 0},
-    {"n4096_inverse_as_ifft_runs_it", 4096, -1, 1024, 4096},
-    // The first pass's rotations end at pair 1024 and the later passes'
-    // (341 steps) then run out of pairs at 1201.
-    {"n2400_inverse_later_rotations_run_out", 2400, -1, 600, 4096},
-};
-
-class SplitBesideTest : public testing::TestWithParam<BesideRow> {};
-
-TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
-  const BesideRow &row = GetParam();
+// A caller's recurrence beside the sweep: one step per index pair until
+// either runs out (the rest are the caller's).
+void run_beside(const WayRow &row, Outcome *out) {
   const size_t len = static_cast<size_t>(row.n) + 1;
   std::vector<double> re = support::random_values(len, 31), im = support::random_values(len, 32);
-  std::vector<double> re2 = re, im2 = im;
-  std::vector<double> rows(2 * len);
-  for (size_t k = 0; k < len; ++k) {
-    rows[2 * k] = re[k];
-    rows[2 * k + 1] = im[k];
-  }
   support::StepCounter counter;
-  real_split_merge(re.data(), im.data(), row.n, row.direction);
-  real_split_merge_with(re2.data(), im2.data(), row.n, row.direction,
+  plain_sweep(re, im, row.n, row.direction, out);
+  real_split_merge_with(re.data(), im.data(), row.n, row.direction,
                         {.side = fft_side_chain{support::count_step, &counter, row.side_steps}});
-  EXPECT_EQ(support::first_bit_difference(re.data(), re2.data(), len), len);
-  EXPECT_EQ(support::first_bit_difference(im.data(), im2.data(), len), len);
+  out->got = re;
+  out->got.insert(out->got.end(), im.begin(), im.end());
   const int pairs = (row.n + 2) / 2;
   EXPECT_EQ(counter.taken, row.side_steps < pairs ? row.side_steps : pairs);
+}
 
-  // The merge reading the spectrum's rows instead of the arrays: a row read
-  // from the wrong place (the mirror, the middle index, index n) shows here.
-  if (row.direction > 0) return;
-  std::vector<double> re3(len, 5.0), im3(len, 5.0);
+// The transform's first-pass rotations (and its later passes', once those
+// are done) stepped beside the merge, against the same records stepped
+// alone as often: tables and rotations bit for bit.
+void expect_rotations_as_alone(const WayRow &row, fft_first_rotations &beside,
+                               const fft_later_rotations &beside_later,
+                               const std::vector<double> &beside_table,
+                               const std::vector<double> &beside_later_tables) {
+  const int pairs = (row.n + 2) / 2;
   const size_t room = static_cast<size_t>(row.first_length);
-  std::vector<double> beside_table(room, 7.0), alone_table(room, 7.0);
-  fft_first_rotations beside, alone;
-  fft_first_rotations_begin(&beside, row.first_length, beside_table.data(), row.first_length);
-  fft_first_rotations_begin(&alone, row.first_length, alone_table.data(), row.first_length);
-  // The later passes' recurrences go with them, once the first pass's are
-  // done.
-  const size_t later_room = room / 2 + 2048;
-  std::vector<double> beside_later_tables(later_room, 7.0), alone_later_tables(later_room, 7.0);
+  const size_t later_room = beside_later_tables.size();
+  std::vector<double> alone_table(room, 7.0), alone_later_tables(later_room, 7.0);
   std::vector<double> fresh_tables(later_room);
+  fft_first_rotations alone;
+  fft_first_rotations_begin(&alone, row.first_length, alone_table.data(), row.first_length);
   // 3 KB each; `fresh` counts the steps there are, on tables of its own.
-  static fft_later_rotations beside_later, alone_later, fresh;
-  fft_later_rotations_begin(&beside_later, row.first_length, -1, beside_later_tables.data(),
-                            static_cast<int>(later_room));
+  static fft_later_rotations alone_later, fresh;
   fft_later_rotations_begin(&alone_later, row.first_length, -1, alone_later_tables.data(),
                             static_cast<int>(later_room));
   fft_later_rotations_begin(&fresh, row.first_length, -1, fresh_tables.data(),
                             static_cast<int>(later_room));
   int later_steps = 0;
   while (fft_later_rotations_advance(&fresh)) ++later_steps;
-  beside.later = &beside_later;
-  // Index n is left as it was: the imaginary array may start there.
-  const size_t n = len - 1;
-  real_split_merge_with(re3.data(), im3.data(), row.n, -1,
-                        {.from_rows = rows.data(), .first = &beside});
-  EXPECT_EQ(support::first_bit_difference(re.data(), re3.data(), n), n);
-  EXPECT_EQ(support::first_bit_difference(im.data(), im3.data(), n), n);
-  EXPECT_EQ(re3[n], 5.0);
-  EXPECT_EQ(im3[n], 5.0);
+
   EXPECT_EQ(beside.next, beside.count < pairs ? beside.count : pairs);
   for (int k = 0; k < beside.next; ++k) (void)fft_first_rotations_step(&alone);
   EXPECT_EQ(support::first_bit_difference(beside_table.data(), alone_table.data(), room), room);
@@ -443,15 +449,73 @@ TEST_P(SplitBesideTest, SameBitsAsThePlainSweep) {
     EXPECT_EQ(support::bits(got.r.c1), support::bits(want.r.c1)) << "chain " << j;
     EXPECT_EQ(support::bits(got.r.s1), support::bits(want.r.s1)) << "chain " << j;
   }
-
-  // Without rotations beside it, the same bits.
-  std::vector<double> re4(len, 5.0), im4(len, 5.0);
-  real_split_merge_with(re4.data(), im4.data(), row.n, -1, {.from_rows = rows.data()});
-  EXPECT_EQ(support::first_bit_difference(re.data(), re4.data(), n), n);
-  EXPECT_EQ(support::first_bit_difference(im.data(), im4.data(), n), n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SplitBesideTest, testing::ValuesIn(kBesideRows),
+// The merge reading the spectrum's rows instead of the arrays, with or
+// without a transform's rotations beside it. Index n is left as it was: the
+// imaginary array may start there.
+void run_from_rows(const WayRow &row, Outcome *out) {
+  const size_t len = static_cast<size_t>(row.n) + 1;
+  const size_t n = len - 1;
+  const std::vector<double> re = support::random_values(len, 31);
+  const std::vector<double> im = support::random_values(len, 32);
+  std::vector<double> rows(2 * len);
+  for (size_t k = 0; k < len; ++k) {
+    rows[2 * k] = re[k];
+    rows[2 * k + 1] = im[k];
+  }
+  std::vector<double> plain_re = re, plain_im = im;
+  real_split_merge(plain_re.data(), plain_im.data(), row.n, -1);
+  std::vector<double> re3(len, 5.0), im3(len, 5.0);
+  if (row.way == Way::from_rows) {
+    real_split_merge_with(re3.data(), im3.data(), row.n, -1, {.from_rows = rows.data()});
+  } else {
+    const size_t room = static_cast<size_t>(row.first_length);
+    std::vector<double> beside_table(room, 7.0);
+    fft_first_rotations beside;
+    fft_first_rotations_begin(&beside, row.first_length, beside_table.data(), row.first_length);
+    // The later passes' recurrences go with them, once the first pass's are
+    // done.
+    const size_t later_room = room / 2 + 2048;
+    std::vector<double> beside_later_tables(later_room, 7.0);
+    static fft_later_rotations beside_later;  // 3 KB: not on the test's stack
+    fft_later_rotations_begin(&beside_later, row.first_length, -1, beside_later_tables.data(),
+                              static_cast<int>(later_room));
+    beside.later = &beside_later;
+    real_split_merge_with(re3.data(), im3.data(), row.n, -1,
+                          {.from_rows = rows.data(), .first = &beside});
+    expect_rotations_as_alone(row, beside, beside_later, beside_table, beside_later_tables);
+  }
+  EXPECT_EQ(re3[n], 5.0);
+  EXPECT_EQ(im3[n], 5.0);
+  out->got.assign(re3.begin(), re3.begin() + n);
+  out->got.insert(out->got.end(), im3.begin(), im3.begin() + n);
+  out->want.assign(plain_re.begin(), plain_re.begin() + n);
+  out->want.insert(out->want.end(), plain_im.begin(), plain_im.begin() + n);
+}
+
+class SplitWaysTest : public testing::TestWithParam<WayRow> {};
+
+TEST_P(SplitWaysTest, SameBitsAsThePlainSweep) {
+  const WayRow &row = GetParam();
+  Outcome out;
+  switch (row.way) {
+    case Way::stride: run_stride(row, &out); break;
+    case Way::ahead: run_ahead(row, &out); break;
+    case Way::into_rows: run_into_rows(row, &out); break;
+    case Way::beside: run_beside(row, &out); break;
+    case Way::from_rows:
+    case Way::from_rows_first: run_from_rows(row, &out); break;
+  }
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(out.got.size(), out.want.size());
+  ASSERT_FALSE(out.got.empty());
+  EXPECT_EQ(support::first_bit_difference(out.got.data(), out.want.data(), out.got.size()),
+            out.got.size())
+      << row.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SplitWaysTest, testing::ValuesIn(kWayRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
