@@ -1,13 +1,13 @@
 // The checks the core makes for every host, seen from a storage of the
 // test's own: what the module hands a service is checked before the storage
 // is asked, and a request the core refuses never reaches the storage.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "hostcore/host_core.h"
+#include "tests/support/fake_controls.h"
 #include "tests/support/fake_module.h"
 
 namespace hostcore_test {
@@ -53,19 +53,12 @@ struct CountingStorage final : hostcore::Storage {
 class CoreChecks : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(FAKE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    configure_ = reinterpret_cast<fake_configure_fn>(dlsym(handle_, "fake_configure"));
-    script_ = reinterpret_cast<fake_script_fn>(dlsym(handle_, "fake_script"));
-    observations_ = reinterpret_cast<fake_observations_fn>(dlsym(handle_, "fake_observations"));
-    ASSERT_TRUE(configure_ && script_ && observations_);
-    configure_(nullptr);
-    script_(nullptr, 0);
+    ASSERT_EQ(fake_controls_open(FAKE_MODULE_PATH, &fake_), "");
     core_.storage = &storage_;
   }
   void TearDown() override {
     hostcore::core_close(core_);
-    if (handle_ != nullptr) dlclose(handle_);
+    fake_controls_close(&fake_);
   }
 
   void open() {
@@ -75,13 +68,13 @@ class CoreChecks : public ::testing::Test {
 
   // Runs steps as "SCRIPT"; returns what each step observed.
   std::vector<fake::Observation> run(const std::vector<fake::Step> &steps) {
-    script_(steps.data(), static_cast<int>(steps.size()));
+    fake_.script(steps.data(), static_cast<int>(steps.size()));
     std::string error;
     int32_t status = -1;
     EXPECT_EQ(hostcore::core_call(core_, hostcore::core_function(core_, "SCRIPT"), &status, &error), 0)
         << error;
     int count = 0;
-    const fake::Observation *rows = observations_(&count);
+    const fake::Observation *rows = fake_.observations(&count);
     return std::vector<fake::Observation>(rows, rows + count);
   }
 
@@ -93,10 +86,7 @@ class CoreChecks : public ::testing::Test {
 
   CountingStorage storage_;
   hostcore::Core core_;
-  void *handle_ = nullptr;
-  fake_configure_fn configure_ = nullptr;
-  fake_script_fn script_ = nullptr;
-  fake_observations_fn observations_ = nullptr;
+  FakeControls fake_;
 };
 
 TEST_F(CoreChecks, ServesTheStoragesArgumentAndResult) {
@@ -177,7 +167,7 @@ TEST_F(CoreChecks, ASecondResultIsAFaultAndTheStorageMakesIt) {
 TEST_F(CoreChecks, AllocatorFlagsOtherThanTheRegistrationFlagsAreAFault) {
   fake::Config config;
   config.alloc_flags = KELI_ALLOC_FLAGS ^ 1;
-  configure_(&config);
+  fake_.configure(&config);
   open();
   EXPECT_TRUE(has_fault("allocator flags: "));
   ASSERT_FALSE(core_.allocations.empty());

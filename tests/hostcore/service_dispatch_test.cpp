@@ -3,7 +3,6 @@
 // named as a fault before the body runs as the stub asked. Also the two
 // lookups a call makes before any service: the function by name, and the use
 // marks cleared for the next call.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "hostcore/host_core.h"
 #include "refhost/refhost.h"
+#include "tests/support/fake_controls.h"
 #include "tests/support/fake_module.h"
 
 namespace hostcore_test {
@@ -39,43 +39,33 @@ struct TallyStorage final : hostcore::Storage {
 class ServiceDispatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(FAKE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    configure_ = reinterpret_cast<fake_configure_fn>(dlsym(handle_, "fake_configure"));
-    script_ = reinterpret_cast<fake_script_fn>(dlsym(handle_, "fake_script"));
-    observations_ = reinterpret_cast<fake_observations_fn>(dlsym(handle_, "fake_observations"));
-    ASSERT_TRUE(configure_ && script_ && observations_);
-    configure_(nullptr);
-    script_(nullptr, 0);
+    ASSERT_EQ(fake_controls_open(FAKE_MODULE_PATH, &fake_), "");
     core_.storage = &storage_;
     std::string error;
     ASSERT_EQ(hostcore::core_open(core_, FAKE_MODULE_PATH, &error), 0) << error;
   }
   void TearDown() override {
     hostcore::core_close(core_);
-    if (handle_ != nullptr) dlclose(handle_);
+    fake_controls_close(&fake_);
   }
 
   // Runs one step as "SCRIPT"; returns what it observed.
   fake::Observation run(const fake::Step &step) {
     const fake::Step steps[] = {step, {fake::kReturn, 0}};
-    script_(steps, 2);
+    fake_.script(steps, 2);
     std::string error;
     int32_t status = -1;
     EXPECT_EQ(hostcore::core_call(core_, hostcore::core_function(core_, "SCRIPT"), &status, &error), 0)
         << error;
     int count = 0;
-    const fake::Observation *seen = observations_(&count);
+    const fake::Observation *seen = fake_.observations(&count);
     EXPECT_GE(count, 1);
     return count >= 1 ? seen[0] : fake::Observation{};
   }
 
   TallyStorage storage_;
   hostcore::Core core_;
-  void *handle_ = nullptr;
-  fake_configure_fn configure_ = nullptr;
-  fake_script_fn script_ = nullptr;
-  fake_observations_fn observations_ = nullptr;
+  FakeControls fake_;
 };
 
 constexpr int64_t kStrayTable = -1;

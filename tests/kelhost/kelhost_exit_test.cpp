@@ -3,7 +3,6 @@
 // state that table, read here by their own rules rather than through the
 // code that writes them; the built kelhost must end with each code the table
 // holds, for a run of each kind.
-#include <dlfcn.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include "kelhost/transform_call.h"
 #include "tests/kelhost/kelhost_checks.h"
 #include "tests/kelhost/run_kelhost.h"
+#include "tests/support/fake_controls.h"
 #include "tests/support/fake_module.h"
 
 namespace {
@@ -226,26 +226,20 @@ const CallRow kCallRows[] = {
 class KelhostCallStage : public ::testing::TestWithParam<CallRow> {
  protected:
   void SetUp() override {
-    handle_ = dlopen(FAKE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    configure_ = reinterpret_cast<fake_configure_fn>(dlsym(handle_, "fake_configure"));
-    script_ = reinterpret_cast<fake_script_fn>(dlsym(handle_, "fake_script"));
-    ASSERT_TRUE(configure_ && script_);
+    ASSERT_EQ(fake_controls_open(FAKE_MODULE_PATH, &fake_), "");
   }
   void TearDown() override {
-    if (handle_ != nullptr) dlclose(handle_);
+    fake_controls_close(&fake_);
   }
-  void *handle_ = nullptr;
-  fake_configure_fn configure_ = nullptr;
-  fake_script_fn script_ = nullptr;
+  FakeControls fake_;
 };
 
 TEST_P(KelhostCallStage, JudgesWhatTheModuleReturns) {
   const CallRow &row = GetParam();
   fake::Config config;
   config.kelifft_names = true;
-  configure_(&config);
-  script_(row.script.data(), static_cast<int>(row.script.size()));
+  fake_.configure(&config);
+  fake_.script(row.script.data(), static_cast<int>(row.script.size()));
 
   kelhost::Options options;
   options.command = kelhost::Command::kFft;

@@ -4,7 +4,6 @@
 // each test.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "refhost/refhost.h"
+#include "tests/support/fake_controls.h"
 #include "tests/support/fake_module.h"
 
 namespace refhost_test {
@@ -47,25 +47,17 @@ inline std::string all_faults(const refhost::Host &host) {
 class FakeModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(FAKE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    configure_ = reinterpret_cast<fake_configure_fn>(dlsym(handle_, "fake_configure"));
-    script_ = reinterpret_cast<fake_script_fn>(dlsym(handle_, "fake_script"));
-    observations_ = reinterpret_cast<fake_observations_fn>(dlsym(handle_, "fake_observations"));
-    last_reference_ = reinterpret_cast<fake_last_reference_fn>(dlsym(handle_, "fake_last_reference"));
-    ASSERT_TRUE(configure_ && script_ && observations_ && last_reference_);
-    configure_(nullptr);
-    script_(nullptr, 0);
+    ASSERT_EQ(fake_controls_open(FAKE_MODULE_PATH, &fake_), "");
   }
 
   void TearDown() override {
     refhost::host_close(host_);
-    if (handle_ != nullptr) dlclose(handle_);
+    fake_controls_close(&fake_);
   }
 
   // Opens the fake with `config`; a failure stops the test.
   void open(const fake::Config &config = {}) {
-    configure_(&config);
+    fake_.configure(&config);
     std::string error;
     ASSERT_EQ(refhost::host_open(host_, FAKE_MODULE_PATH, &error), 0) << error;
   }
@@ -73,7 +65,7 @@ class FakeModuleTest : public ::testing::Test {
   // Runs `steps` as function "SCRIPT" of the fake; returns its status.
   int32_t run(const std::vector<Step> &steps, const refhost::Matrix &argument,
               refhost::Matrix *result = nullptr) {
-    script_(steps.data(), static_cast<int>(steps.size()));
+    fake_.script(steps.data(), static_cast<int>(steps.size()));
     refhost::Matrix ignored;
     std::string error;
     int32_t status = -1;
@@ -86,16 +78,12 @@ class FakeModuleTest : public ::testing::Test {
 
   std::vector<fake::Observation> seen() const {
     int count = 0;
-    const fake::Observation *rows = observations_(&count);
+    const fake::Observation *rows = fake_.observations(&count);
     return std::vector<fake::Observation>(rows, rows + count);
   }
 
   refhost::Host host_;
-  void *handle_ = nullptr;
-  fake_configure_fn configure_ = nullptr;
-  fake_script_fn script_ = nullptr;
-  fake_observations_fn observations_ = nullptr;
-  fake_last_reference_fn last_reference_ = nullptr;
+  FakeControls fake_;
 };
 
 }  // namespace refhost_test

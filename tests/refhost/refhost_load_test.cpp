@@ -58,7 +58,7 @@ class RefhostLoadFailure : public FakeModuleTest, public ::testing::WithParamInt
 
 TEST_P(RefhostLoadFailure, IsRefusedWithASentenceAndLeavesNothingOpen) {
   const LoadFailureRow &row = GetParam();
-  configure_(&row.config);
+  fake_.configure(&row.config);
   host_.faults.null_allocator = row.null_allocator;
   std::string error;
   EXPECT_NE(refhost::host_open(host_, row.path, &error), 0);
@@ -191,7 +191,7 @@ TEST_F(RefhostLoading, TwoHostsOnOneModuleEachGetTheirOwnCalls) {
   EXPECT_EQ(host_.calls.size(), 1u);
   EXPECT_TRUE(other.calls.empty());
 
-  script_(check.data(), 1);
+  fake_.script(check.data(), 1);
   refhost::Matrix result;
   other.faults.refuse_argument = true;
   int32_t status = -1;

@@ -45,7 +45,7 @@ TEST_F(RefhostServices, CallsAreRecordedInOrderWithTheWordsTheStubPassed) {
   std::free(text);
 
   EXPECT_EQ(status, 101);
-  EXPECT_EQ(*last_reference_(), 5);  // the entry got the address of the reference
+  EXPECT_EQ(*fake_.last_reference(), 5);  // the entry got the address of the reference
   const std::vector<fake::Observation> o = seen();
   ASSERT_EQ(o.size(), 9u);
   EXPECT_EQ(o[0].i[0], 2);
@@ -350,14 +350,14 @@ class RefhostCallError : public FakeModuleTest, public ::testing::WithParamInter
 TEST_P(RefhostCallError, FailsWithASentenceAndCallsNothing) {
   const CallErrorRow &row = GetParam();
   open();
-  script_(nullptr, 0);
+  fake_.script(nullptr, 0);
   std::string error;
   Matrix result;
   int32_t status = 12345;
   EXPECT_EQ(refhost::host_call(host_, row.function, row.argument, &result, &status, &error), 1);
   EXPECT_EQ(status, 12345);  // no status: the host's failure is not the module's
   EXPECT_EQ(error, row.error);
-  EXPECT_EQ(*last_reference_(), 0);  // no entry ran
+  EXPECT_EQ(*fake_.last_reference(), 0);  // no entry ran
   EXPECT_TRUE(host_.calls.empty());
 }
 
