@@ -104,14 +104,14 @@ for i in "${!presets[@]}"; do
   # or rows (a preset that shares another's tree owns the lines that begin
   # with its name and a dot, "memcheck." for the memcheck preset).
   skipped=$(grep -c '(Skipped)$' "$log" || true)
-  tree=$(sed -n 's/^Test project //p' "$log" | head -n 1)
-  if [ -n "$tree" ] && [ -s "$tree/tests/skipped_tests.txt" ]; then
+  tree_dir=$(sed -n 's/^Test project //p' "$log" | head -n 1)
+  if [ -n "$tree_dir" ] && [ -s "$tree_dir/tests/skipped_tests.txt" ]; then
     if [ "$(tree "$preset")" != "$preset" ]; then
       mine=(grep "^$preset\\.")
     else
       mine=(grep -v -E '^(memcheck|fuzz)\.')
     fi
-    "${mine[@]}" "$tree/tests/skipped_tests.txt" | sed 's/^/skipped: /' || true
+    "${mine[@]}" "$tree_dir/tests/skipped_tests.txt" | sed 's/^/skipped: /' || true
   fi
   note=
   if [ "$skipped" -gt 0 ]; then note=" ($skipped skipped, reasons above)"; fi
