@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Everything a fresh machine needs to pass the whole suite: set-up, configure,
 # build, test. Usage: scripts/test.sh [preset ...]
-# Without a preset it runs: "default" (x86-64); "fuzz" (each libFuzzer target
-# for KELIFFT_FUZZ_SECONDS, 20 s, from its seed corpus, built with clang);
-# "i386" (32-bit x86, the tests under qemu-i386); "asan" (everything under
-# AddressSanitizer and UBSan); "memcheck" (valgrind over the module's entry
-# tests and kelhost's integration tests, on the default build).
+# Without a preset it runs: "default" (x86-64); "i386" (32-bit x86, the tests
+# under qemu-i386); "asan" (everything under AddressSanitizer and UBSan, built
+# with clang); "fuzz" (each libFuzzer target for KELIFFT_FUZZ_SECONDS, 20 s,
+# from its seed corpus, on the asan build); "memcheck" (valgrind over the
+# module's entry tests and kelhost's integration tests, on the default build).
 # Every preset named is run, and the script fails when any of them failed.
 #
 # While one preset's tests run, the next preset is configured and built
@@ -16,7 +16,7 @@
 # failed, CTest's count, and the seconds its build and its tests took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if (($#)); then presets=("$@"); else presets=(default fuzz i386 asan memcheck); fi
+if (($#)); then presets=("$@"); else presets=(default i386 asan fuzz memcheck); fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/setup.sh
@@ -44,12 +44,22 @@ build() {
   echo "$((SECONDS - start)) $result" >"$work/$preset.built"
 }
 
-# beside CURRENT NEXT: whether NEXT may be built while CURRENT's tests run.
-# The memcheck preset shares the default build tree: it is never built
-# beside tests, nor anything beside its tests, so that no tree is
-# configured while its own tests run.
+# tree PRESET: the build tree a preset's tests run in. The memcheck preset
+# shares the default tree and the fuzz preset the asan tree: one compile
+# serves both.
+tree() {
+  case $1 in
+    memcheck) echo default ;;
+    fuzz) echo asan ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# beside CURRENT NEXT: whether NEXT may be built while CURRENT's tests run:
+# only in another tree, so that no tree is configured while its own tests
+# run.
 beside() {
-  [ "$1" != memcheck ] && [ "$2" != memcheck ]
+  [ "$(tree "$1")" != "$(tree "$2")" ]
 }
 
 summaries=()
@@ -91,13 +101,17 @@ for i in "${!presets[@]}"; do
 
   # What this preset leaves out says why: tests/skipped_tests.txt of the
   # build tree CTest ran in, written by the configure step, one line a test
-  # or rows ("memcheck." lines for the memcheck preset, which shares the
-  # default tree).
+  # or rows (a preset that shares another's tree owns the lines that begin
+  # with its name and a dot, "memcheck." for the memcheck preset).
   skipped=$(grep -c '(Skipped)$' "$log" || true)
-  tree=$(sed -n 's/^Test project //p' "$log" | head -n 1)
-  if [ -n "$tree" ] && [ -s "$tree/tests/skipped_tests.txt" ]; then
-    if [ "$preset" = memcheck ]; then mine=(grep '^memcheck\.'); else mine=(grep -v '^memcheck\.'); fi
-    "${mine[@]}" "$tree/tests/skipped_tests.txt" | sed 's/^/skipped: /' || true
+  tree_dir=$(sed -n 's/^Test project //p' "$log" | head -n 1)
+  if [ -n "$tree_dir" ] && [ -s "$tree_dir/tests/skipped_tests.txt" ]; then
+    if [ "$(tree "$preset")" != "$preset" ]; then
+      mine=(grep "^$preset\\.")
+    else
+      mine=(grep -v -E '^(memcheck|fuzz)\.')
+    fi
+    "${mine[@]}" "$tree_dir/tests/skipped_tests.txt" | sed 's/^/skipped: /' || true
   fi
   note=
   if [ "$skipped" -gt 0 ]; then note=" ($skipped skipped, reasons above)"; fi

@@ -19,6 +19,7 @@
 #include "kelhost/transform_call.h"
 #include "tests/kelhost/kelhost_checks.h"
 #include "tests/kelhost/run_kelhost.h"
+#include "tests/support/address_sanitizer.h"
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_module.h"
 
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KelhostExitCode, ::testing::ValuesIn(kKindRuns),
 // room enough to start (--version runs), it runs out of memory reading 4
 // million values (8 MB of text, 32 MB of doubles, more while they grow).
 TEST(KelhostExitCodeHost, OutOfMemoryIsKelhostsOwnFailure) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELITEST_ADDRESS_SANITIZER)
   GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit leaves it room to start";
 #endif
   if (!emulator_prefix().empty()) GTEST_SKIP() << "the emulator itself needs more address space than the limit";

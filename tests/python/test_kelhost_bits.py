@@ -1,6 +1,7 @@
 """The package gives the bits kelhost gives: both hosts hand the same values
 to the same module through the same host core."""
 
+import os
 import subprocess
 
 import numpy as np
@@ -18,8 +19,11 @@ def read_hex(text):
 def kelhost_run(kelhost, command, values, tmp_path, extra=()):
     given = tmp_path / "given.txt"
     given.write_text("".join(" ".join(float(v).hex() for v in np.atleast_1d(row)) + "\n" for row in values))
+    # A sanitized run preloads the sanitizers' runtime for the interpreter;
+    # kelhost carries its own, and two runtimes in one process refuse to start.
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
     out = subprocess.run([kelhost, command, "--format", "hex", *extra, str(given)],
-                         capture_output=True, text=True, check=True)
+                         capture_output=True, text=True, check=True, env=env)
     return read_hex(out.stdout)
 
 

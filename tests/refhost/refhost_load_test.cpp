@@ -1,8 +1,9 @@
 // Loading: what the host reads from a module's records, and how it refuses a
 // library that is not a module or a module whose records are malformed.
 #include "tests/refhost/fake_fixture.h"
+#include "tests/support/address_sanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELITEST_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #define REFHOST_TEST_LSAN 1
 #endif
