@@ -76,7 +76,8 @@ void kernel_chirpz_dft(benchmark::State &state) {
 }
 
 // chirpz_dft's three transforms of the convolution length m alone, as it
-// runs them (two forward ones left unordered, then the inverse, reordered),
+// runs them (two forward ones in one call, left unordered, then the
+// inverse, reordered),
 // with every first-pass rotation made ahead outside the timing: the
 // convolution's butterflies and reordering, without the chirp's sines and
 // cosines, the padding, the products or any rotation chain.
@@ -100,8 +101,10 @@ void kernel_chirpz_transforms(benchmark::State &state) {
       [&](int s) {
         double *re = slots.re[s].data(), *im = slots.im[s].data();
         double *filter_re = slots.re[s + count].data(), *filter_im = slots.im[s + count].data();
-        benchmark::DoNotOptimize(fft_pow2_with(filter_re, filter_im, m, +1, {.first = &first, .unordered = true}));
-        benchmark::DoNotOptimize(fft_pow2_with(re, im, m, +1, {.first = &first, .unordered = true}));
+        benchmark::DoNotOptimize(fft_pow2_with(filter_re, filter_im, m, +1,
+                                               {.first = &first,
+                                                .unordered = true,
+                                                .second = {re, im}}));
         benchmark::DoNotOptimize(fft_pow2_with(re, im, m, -1, {.first = &first}));
       });
   bench::report(state, n);

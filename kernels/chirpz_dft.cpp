@@ -108,13 +108,14 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
     work_im[i] = work_im[m - i];
   }
 
-  // A bad m shows up here first; re/im then hold the premultiplied input.
-  // Both forward transforms stay in digit-reversed order: the product below
-  // pairs equal positions, whatever their order, and is reordered once.
-  const int rc = fft_pow2_with(work_re, work_im, m, +1, {.first = first, .unordered = true});
+  // A bad m shows up here; re/im then hold the premultiplied input. The
+  // filter and the input go through one call, whose first pass serves both
+  // from one rotation chain. Both forward transforms stay in digit-reversed
+  // order: the product below pairs equal positions, whatever their order,
+  // and is reordered once.
+  const int rc = fft_pow2_with(work_re, work_im, m, +1,
+                               {.first = first, .unordered = true, .second = {re, im}});
   if (rc != 0) return rc;
-  // Same length as above: cannot fail.
-  (void)fft_pow2_with(re, im, m, +1, {.first = first, .unordered = true});
 
   // Multiply by the conjugate of the filter's transform. The filter is
   // symmetric, so this convolves with conj(h); negating work_im first undoes

@@ -56,6 +56,7 @@ struct pass_plan {
   const fft_first_rotations *first;  // pass 0's first rotations made ahead, or null
   fft_later_rotations *later;  // the later passes' recurrences made ahead, or null
   const double *pairs;  // pass 0's input as (re, im) pairs, or null: the arrays
+  fft_arrays second;    // a second sequence whose first pass runs with this one's, or nulls
 };
 
 // The factor list and the group length of each pass; kTooShort or

@@ -76,9 +76,10 @@ void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool 
 #endif
 
 // The passes without the reordering, their input from `pairs` when not
-// null (see fft_pow2_options).
+// null, and those of the second sequence when it has arrays (see
+// fft_pow2_options).
 int passes(const double *pairs, double *re, double *im, int n, int direction,
-           fft_first_rotations *first, split_rotations *split) {
+           fft_first_rotations *first, split_rotations *split, const fft_arrays &second) {
   if (n < 2) return kTooShort;  // arrays untouched
 
   // Factoring comes before any pass, so a refused length leaves the arrays alone.
@@ -88,6 +89,7 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
   plan.first = nullptr;
   plan.later = nullptr;
   plan.pairs = pairs;
+  plan.second = second;
   if (first != nullptr && first->n == n && first->count > 0) {
     while (fft_first_rotations_advance(first)) {
     }
@@ -119,10 +121,15 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
         im[j] = pairs[2 * j + 1];
       }
     }
-    if (direction >= 0)
-      short_passes<true>(re, im, n, plan, &beside);
-    else
-      short_passes<false>(re, im, n, plan, &beside);
+    // Their recurrences are short: each sequence runs its own.
+    const fft_arrays sequences[2] = {{re, im}, second};
+    for (const fft_arrays &x : sequences) {
+      if (x.re == nullptr) continue;
+      if (direction >= 0)
+        short_passes<true>(x.re, x.im, n, plan, &beside);
+      else
+        short_passes<false>(x.re, x.im, n, plan, &beside);
+    }
   } else if (cpu_has_avx2()) {
     run_passes_avx2(re, im, n, plan, direction >= 0, &beside);
   } else {
@@ -132,24 +139,29 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
   return kOk;
 }
 
-// passes() followed by the reordering.
+// passes() followed by the reordering (the second sequence's in place).
 int ordered(const double *pairs, double *re, double *im, int n, int direction,
-            fft_first_rotations *first, split_rotations *split) {
-  const int rc = passes(pairs, re, im, n, direction, first, split);
-  if (rc == kOk) fft_pow2_reorder(re, im, n);
+            fft_first_rotations *first, split_rotations *split, const fft_arrays &second) {
+  const int rc = passes(pairs, re, im, n, direction, first, split, second);
+  if (rc == kOk) {
+    fft_pow2_reorder(re, im, n);
+    if (second.re != nullptr) fft_pow2_reorder(second.re, second.im, n);
+  }
   return rc;
 }
 
 // passes() followed by the reordering out of place, into (real, imaginary)
-// pairs.
+// pairs (the second sequence's in place).
 int ordered_into_pairs(const double *pairs, double *re, double *im, int n, int direction,
-                       fft_first_rotations *first, split_rotations *split, double *into) {
-  const int rc = passes(pairs, re, im, n, direction, first, split);
+                       fft_first_rotations *first, split_rotations *split,
+                       const fft_arrays &second, double *into) {
+  const int rc = passes(pairs, re, im, n, direction, first, split, second);
   if (rc == kOk) {
     int32_t factors[kMaxFactors];
     int32_t kt = 0;
     const int count = fft_factor(n, factors, &kt);
     digit_reversal_to_pairs(re, im, n, factors, count, into);
+    if (second.re != nullptr) fft_pow2_reorder(second.re, second.im, n);
   }
   return rc;
 }
@@ -190,16 +202,16 @@ int fft_factor(int n, int32_t factors[33], int32_t *kt) {
 }
 
 int fft_pow2(double *re, double *im, int n, int direction) {
-  return ordered(nullptr, re, im, n, direction, nullptr, nullptr);
+  return ordered(nullptr, re, im, n, direction, nullptr, nullptr, fft_arrays{});
 }
 
 int fft_pow2_with(double *re, double *im, int n, int direction, const fft_pow2_options &options) {
-  if (options.unordered)
-    return passes(options.pairs, re, im, n, direction, options.first, options.split);
-  if (options.into_pairs != nullptr)
-    return ordered_into_pairs(options.pairs, re, im, n, direction, options.first, options.split,
-                              options.into_pairs);
-  return ordered(options.pairs, re, im, n, direction, options.first, options.split);
+  const fft_pow2_options &o = options;
+  if (o.unordered) return passes(o.pairs, re, im, n, direction, o.first, o.split, o.second);
+  if (o.into_pairs != nullptr)
+    return ordered_into_pairs(o.pairs, re, im, n, direction, o.first, o.split, o.second,
+                              o.into_pairs);
+  return ordered(o.pairs, re, im, n, direction, o.first, o.split, o.second);
 }
 
 void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int room) {

@@ -28,6 +28,12 @@ constexpr int kFftSpanCount = 17;
 
 [[nodiscard]] int fft_pow2(double *re, double *im, int n, int direction);
 
+// A sequence's real and imaginary parts, each n doubles.
+struct fft_arrays {
+  double *re = nullptr;
+  double *im = nullptr;
+};
+
 // What the module's callers vary around fft_pow2: the default record is
 // fft_pow2 itself, and every field keeps its codes and bits (re/im then
 // hold exactly what fft_pow2 leaves there, or, unordered, what it leaves
@@ -63,6 +69,15 @@ struct fft_pow2_options {
   // into_pairs[2k + 1] (2n doubles, not overlapping re/im, which then hold
   // the unordered transform). Ignored when unordered.
   double *into_pairs = nullptr;
+  // A second sequence of n points, in arrays of its own (overlapping
+  // nothing above), transformed in the same call and direction: the first
+  // pass runs the butterflies of both sequences from one rotation
+  // recurrence, whose serial chain bounds that pass, so it runs once for
+  // the two; the later passes run for each sequence in turn. Its arrays
+  // end as fft_pow2_with leaves them for it alone with the same first and
+  // unordered: pairs and into_pairs concern the first sequence only, and
+  // the second is reordered in place unless unordered.
+  fft_arrays second = {};
 };
 
 [[nodiscard]] int fft_pow2_with(double *re, double *im, int n, int direction,

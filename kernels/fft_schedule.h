@@ -36,8 +36,10 @@
 //    come made ahead with it (fft_later_rotations): then pass 0 waits for
 //    none at all, and their sines are not taken again.
 // Order of work in run_passes: pass 0 (first_pass4) with the recurrences of
-// the passes on short groups beside it; the other sweeps (sweep_pass); then
-// group by group the passes on short groups, in pairs where they pair.
+// the passes on short groups beside it, over both sequences when a caller
+// gives two; then, one sequence after the other, the other sweeps
+// (sweep_pass) and group by group the passes on short groups, in pairs
+// where they pair.
 // Transforms up to kShortLength points run short_passes instead.
 #pragma once
 
@@ -443,9 +445,27 @@ template <bool Forward, class V>
 // recurrences per vector. The recurrence then goes on from the rotation
 // the caller's recurrence reached.
 
+// The first pass's butterflies at offsets m .. m + W - 1, from the table t
+// (rows of W): the sequence's, then the second sequence's from the same
+// rotations when there is one.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void first_butterflies4(const double *pairs, double *re, double *im,
+                                                      const fft_arrays &second, int m, int S,
+                                                      const double *t, bool zero) {
+  constexpr int W = kLanes<V>;
+  if (zero) {
+    butterfly4_first<Forward, true, V>(pairs, re, im, m, S, t, W, 0);
+    if (second.re != nullptr) butterfly4<Forward, true, V>(second.re, second.im, m, S, t, W, 0);
+  } else {
+    butterfly4_first<Forward, false, V>(pairs, re, im, m, S, t, W, 0);
+    if (second.re != nullptr) butterfly4<Forward, false, V>(second.re, second.im, m, S, t, W, 0);
+  }
+}
+
 template <bool Forward, class V>
 [[gnu::always_inline]] inline void given_offsets4(const double *pairs, double *re, double *im,
-                                                  int n, const fft_first_rotations &given,
+                                                  const fft_arrays &second, int n,
+                                                  const fft_first_rotations &given,
                                                   pass_chain *extra, int extras, side_work *side) {
   constexpr int W = kLanes<V>;
   const int S = n / 4;
@@ -453,10 +473,8 @@ template <bool Forward, class V>
   const double *ts = given.table + given.count;
   alignas(32) double t[6 * W];
   for (int m = 0; m < given.count; m += W) {
-    if (rows_with_powers<V>(tc + m, ts + m, !Forward, t, W, W))
-      butterfly4_first<Forward, true, V>(pairs, re, im, m, S, t, W, 0);
-    else
-      butterfly4_first<Forward, false, V>(pairs, re, im, m, S, t, W, 0);
+    const bool zero = rows_with_powers<V>(tc + m, ts + m, !Forward, t, W, W);
+    first_butterflies4<Forward, V>(pairs, re, im, second, m, S, t, zero);
     // No chain of pass 0's own here: the butterflies bound this loop, and a
     // mispredicted branch would throw them away (chirp-z lengths, whose
     // first pass is all made ahead, are slower with it).
@@ -465,16 +483,16 @@ template <bool Forward, class V>
 }
 
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void first_pass4(const double *pairs, double *re, double *im, int n,
-                                               double v, double w,
-                                               const fft_first_rotations *given, pass_chain *extra,
-                                               int extras, side_work *side) {
+[[gnu::always_inline]] inline void first_pass4(const double *pairs, double *re, double *im,
+                                               const fft_arrays &second, int n, double v,
+                                               double w, const fft_first_rotations *given,
+                                               pass_chain *extra, int extras, side_work *side) {
   constexpr int W = kLanes<V>;
   const int S = n / 4;  // a multiple of W
   recurrence4 r{v, w, 1.0, 0.0};
   int m = 0;  // the first offset the recurrence makes
   if (given != nullptr) {
-    given_offsets4<Forward, V>(pairs, re, im, n, *given, extra, extras, side);
+    given_offsets4<Forward, V>(pairs, re, im, second, n, *given, extra, extras, side);
     m = given->count;
     if (m >= S) return;
     r.c1 = given->c;
@@ -493,40 +511,18 @@ template <bool Forward, class V>
       zero[k ^ 1] = pass_rotations<W, true>(&r, t[k ^ 1], extra, extras, side);
     else if (m + W < S)
       zero[k ^ 1] = pass_rotations<W, false>(&r, t[k ^ 1], extra, extras, side);
-    if (zero[k])
-      butterfly4_first<Forward, true, V>(pairs, re, im, m, S, t[k], W, 0);
-    else
-      butterfly4_first<Forward, false, V>(pairs, re, im, m, S, t[k], W, 0);
+    first_butterflies4<Forward, V>(pairs, re, im, second, m, S, t[k], zero[k]);
   }
 }
 
-// The passes in order. Pass 0, and every pass on groups longer than
-// kLocalLength, sweeps the whole array. The passes after those work on
-// groups that fit in cache: their tables are filled while pass 0's
-// recurrence runs, and each group then goes through all of them at once.
+// The passes after pass 0 on one sequence, their tables complete: the
+// sweeps (pass 1's first offsets from `ahead`, or null), then group by
+// group the passes from `local` on, whose tables table_of holds.
 template <bool Forward, class V>
-[[gnu::always_inline]] inline void run_passes(double *re, double *im, int n,
-                                              const pass_plan &plan, side_work *side) {
-  // The later passes' recurrences: a caller's, made ahead, or our own.
-  double tables[kLocalTableDoubles];
-  alignas(32) double ahead_table[2 * kAheadOffsets];
-  fft_later_rotations own;
-  fft_later_rotations *later = plan.later;
-  if (later == nullptr) {
-    start_later(plan, Forward, tables, ahead_table, &own);
-    later = &own;
-  }
-  const int local = later->local;
-  pass_chain *chains = later->chains;
-  const int extras = later->count;
-  const pass_chain *ahead = local > 1 ? &chains[extras - 1] : nullptr;
-  const double *table_of[kMaxFactors];
-  for (int p = local; p < plan.count; ++p) table_of[p] = chains[p - local].table;
-
-  // Past kShortLength points n is a multiple of 16, so pass 0 is radix 4.
-  first_pass4<Forward, V>(plan.pairs, re, im, n, plan.v[0], plan.w[0], plan.first, chains,
-                          extras, side);
-  chains_run(chains, extras);  // whatever pass 0 did not cover
+[[gnu::always_inline]] inline void later_passes(double *re, double *im, int n,
+                                                const pass_plan &plan, int local,
+                                                const pass_chain *ahead,
+                                                const double *const *table_of, side_work *side) {
   for (int p = 1; p < local; ++p)
     sweep_pass<Forward, V>(re, im, n, plan.length[p], plan.factor[p], plan.v[p], plan.w[p],
                            p == 1 ? ahead : nullptr, side);
@@ -582,6 +578,44 @@ template <bool Forward, class V>
         radix2_columns<V>(re, im, base, group, L, 0, S, table_of[p], S, side);
     }
     if (tail_pair) radix4_tail_pair<Forward, V>(re, im, base, group, table_of[last - 1], side);
+  }
+}
+
+// The passes in order. Pass 0, and every pass on groups longer than
+// kLocalLength, sweeps the whole array. The passes after those work on
+// groups that fit in cache: their tables are filled while pass 0's
+// recurrence runs, and each group then goes through all of them at once.
+// With a second sequence, pass 0 runs the butterflies of both from its one
+// recurrence, and the later passes run for each in turn from the same
+// tables: every rotation a butterfly reads is the value it reads when the
+// sequence runs alone.
+template <bool Forward, class V>
+[[gnu::always_inline]] inline void run_passes(double *re, double *im, int n,
+                                              const pass_plan &plan, side_work *side) {
+  // The later passes' recurrences: a caller's, made ahead, or our own.
+  double tables[kLocalTableDoubles];
+  alignas(32) double ahead_table[2 * kAheadOffsets];
+  fft_later_rotations own;
+  fft_later_rotations *later = plan.later;
+  if (later == nullptr) {
+    start_later(plan, Forward, tables, ahead_table, &own);
+    later = &own;
+  }
+  const int local = later->local;
+  pass_chain *chains = later->chains;
+  const int extras = later->count;
+  const pass_chain *ahead = local > 1 ? &chains[extras - 1] : nullptr;
+  const double *table_of[kMaxFactors];
+  for (int p = local; p < plan.count; ++p) table_of[p] = chains[p - local].table;
+
+  // Past kShortLength points n is a multiple of 16, so pass 0 is radix 4.
+  first_pass4<Forward, V>(plan.pairs, re, im, plan.second, n, plan.v[0], plan.w[0], plan.first,
+                          chains, extras, side);
+  chains_run(chains, extras);  // whatever pass 0 did not cover
+  const fft_arrays sequences[2] = {{re, im}, plan.second};
+  for (const fft_arrays &x : sequences) {
+    if (x.re != nullptr)
+      later_passes<Forward, V>(x.re, x.im, n, plan, local, ahead, table_of, side);
   }
 }
 

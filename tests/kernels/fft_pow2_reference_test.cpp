@@ -39,7 +39,9 @@ std::vector<int> lengths(InputKind kind) {
 
 // The ways the module's callers run the transform (fft_pow2_options), each
 // held to fft_pow2's bits. The first pass's rotations made ahead are always
-// of direction +1 and give the same bits in either direction.
+// of direction +1 and give the same bits in either direction. With
+// `second`, a second sequence of other values goes through the same call
+// and is held to fft_pow2's bits on its own values.
 enum class Way {
   plain,            // fft_pow2 itself
   given_all,        // every first-pass rotation made ahead, half of them
@@ -59,6 +61,7 @@ enum class Way {
 struct OptionRow {
   const char *name;
   Way way;
+  bool second = false;
 };
 
 const OptionRow kOptionRows[] = {
@@ -69,6 +72,12 @@ const OptionRow kOptionRows[] = {
     {"unordered_then_reorder", Way::unordered},
     {"into_pairs", Way::into_pairs},
     {"all_together", Way::all_together},
+    // As the chirp-z transform runs its filter and input.
+    {"second_unordered", Way::unordered, true},
+    {"second_given_all", Way::given_all, true},
+    {"second_given_eighth", Way::given_eighth, true},
+    {"second_pairs_and_split", Way::pairs_and_split, true},
+    {"second_all_together", Way::all_together, true},
 };
 
 // The rotations made ahead for `way`, in `first` (tables in the vectors).
@@ -101,6 +110,7 @@ class FftPow2PinTest : public testing::TestWithParam<std::tuple<PinRow, OptionRo
 TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
   const PinRow &row = std::get<0>(GetParam());
   const Way way = std::get<1>(GetParam()).way;
+  const bool second = std::get<1>(GetParam()).second;
   const bool nan_alike = support::may_give_nan(row.kind);
   const bool ahead = way == Way::given_all || way == Way::given_eighth || way == Way::all_together;
   const bool from_pairs = way == Way::pairs_and_split || way == Way::all_together;
@@ -110,6 +120,11 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
     const std::vector<double> im = support::input_values(row.kind, n, 2000 + n);
     std::vector<double> want_re = re, want_im = im;
     ASSERT_EQ(reference::fft_pow2(want_re.data(), want_im.data(), n, row.direction), 0);
+    std::vector<double> second_re = support::input_values(row.kind, n, 3000 + n);
+    std::vector<double> second_im = support::input_values(row.kind, n, 4000 + n);
+    std::vector<double> second_want_re = second_re, second_want_im = second_im;
+    ASSERT_EQ(reference::fft_pow2(second_want_re.data(), second_want_im.data(), n, row.direction),
+              0);
 
     std::vector<double> got_re = re, got_im = im;
     std::vector<double> pairs(2 * static_cast<size_t>(n));
@@ -142,6 +157,7 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
     std::vector<double> out(2 * static_cast<size_t>(n), 9.0);
     if (to_pairs) options.into_pairs = out.data();
     options.unordered = way == Way::unordered;
+    if (second) options.second = {second_re.data(), second_im.data()};
 
     if (way == Way::plain) {
       ASSERT_EQ(fft_pow2(got_re.data(), got_im.data(), n, row.direction), 0) << "n = " << n;
@@ -149,7 +165,10 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
       ASSERT_EQ(fft_pow2_with(got_re.data(), got_im.data(), n, row.direction, options), 0)
           << "n = " << n;
     }
-    if (way == Way::unordered) fft_pow2_reorder(got_re.data(), got_im.data(), n);
+    if (way == Way::unordered) {
+      fft_pow2_reorder(got_re.data(), got_im.data(), n);
+      if (second) fft_pow2_reorder(second_re.data(), second_im.data(), n);
+    }
     if (to_pairs) {
       for (int k = 0; k < n; ++k) {
         got_re[k] = out[2 * k];
@@ -160,6 +179,14 @@ TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
         << "n = " << n;
     ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, nan_alike))
         << "n = " << n;
+    if (second) {
+      ASSERT_TRUE(reference::same_bits("second re", second_re.data(), second_want_re.data(), n,
+                                       nan_alike))
+          << "n = " << n;
+      ASSERT_TRUE(reference::same_bits("second im", second_im.data(), second_want_im.data(), n,
+                                       nan_alike))
+          << "n = " << n;
+    }
 
     if (way == Way::pairs_and_split) {
       while (split_rotations_step(&split)) {

@@ -161,6 +161,7 @@ TEST_P(FftRefusalTest, CodeAndArraysUntouched) {
   const std::vector<double> re0 = support::random_values(size, 11);
   const std::vector<double> im0 = support::random_values(size, 12);
   std::vector<double> re = re0, im = im0;
+  std::vector<double> re2 = re0, im2 = im0;  // a second sequence
   const std::vector<double> pairs = support::random_values(2 * size, 13);
   const std::vector<double> out0 = support::random_values(2 * size, 14);
   std::vector<double> out = out0;
@@ -171,9 +172,14 @@ TEST_P(FftRefusalTest, CodeAndArraysUntouched) {
     EXPECT_EQ(fft_pow2_with(re.data(), im.data(), row.n, direction, {.unordered = true}), row.rc);
     EXPECT_EQ(fft_pow2_with(re.data(), im.data(), row.n, direction, {.into_pairs = out.data()}),
               row.rc);
+    EXPECT_EQ(fft_pow2_with(re.data(), im.data(), row.n, direction,
+                            {.unordered = true, .second = {re2.data(), im2.data()}}),
+              row.rc);
     for (size_t i = 0; i < size; ++i) {
       ASSERT_EQ(bits(re[i]), bits(re0[i])) << "re[" << i << "] direction " << direction;
       ASSERT_EQ(bits(im[i]), bits(im0[i])) << "im[" << i << "] direction " << direction;
+      ASSERT_EQ(bits(re2[i]), bits(re0[i])) << "second re[" << i << "] direction " << direction;
+      ASSERT_EQ(bits(im2[i]), bits(im0[i])) << "second im[" << i << "] direction " << direction;
     }
     for (size_t i = 0; i < out.size(); ++i)
       ASSERT_EQ(bits(out[i]), bits(out0[i])) << "into_pairs[" << i << "] direction " << direction;
