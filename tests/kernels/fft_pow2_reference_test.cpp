@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "tests/reference/pin_rows.h"
@@ -23,12 +22,11 @@ namespace {
 using reference::PinRow;
 using support::InputKind;
 
-// Random values run every length up to 2^20 (0.4 s a direction). The special
-// kinds run every length up to 2^12 and then 2^15, past the point where a
-// pass's offsets no longer fit a cache-sized block: their interest is the
-// operand order of each butterfly, which every length exercises alike, and
-// 2^20 would cost 0.1 s a row (subnormals 1 s), ten times that under
-// qemu-i386.
+// Random values run every length up to 2^20. The special kinds run every
+// length up to 2^12 and then 2^15, past the point where a pass's offsets no
+// longer fit a cache-sized block: their interest is the operand order of each
+// butterfly, which every length exercises alike, and at 2^20 the frozen
+// kernel would cost a second a kind on subnormals, thirty under qemu-i386.
 std::vector<int> lengths(InputKind kind) {
   const int top = kind == InputKind::random ? 20 : 12;
   std::vector<int> out;
@@ -105,113 +103,153 @@ void make_ahead(Way way, int n, int direction, std::vector<double> *table,
   first->later = later;
 }
 
-class FftPow2PinTest : public testing::TestWithParam<std::tuple<PinRow, OptionRow>> {};
+// One length's inputs and the frozen kernel's results for them, made once
+// and shared by every option row: the straightforward kernel and the inputs
+// cost many times what the transform under test does.
+struct LengthCase {
+  int n = 0;
+  std::vector<double> re, im, want_re, want_im;
+  // The second sequence, for the rows that run one.
+  std::vector<double> second_re, second_im, second_want_re, second_want_im;
+  std::vector<double> pairs;  // re and im as (re, im) pairs
+};
 
-TEST_P(FftPow2PinTest, SameBitsAsStraightforwardKernel) {
-  const PinRow &row = std::get<0>(GetParam());
-  const Way way = std::get<1>(GetParam()).way;
-  const bool second = std::get<1>(GetParam()).second;
+// The arrays an option row works in, kept from row to row: fresh ones of a
+// megabyte each would cost more in page faults than the transform does.
+struct Work {
+  std::vector<double> got_re, got_im, second_re, second_im, pairs, out;
+  std::vector<double> table, later_tables, split_table, alone_table;
+};
+
+LengthCase make_case(const PinRow &row, int n) {
+  LengthCase c;
+  c.n = n;
+  c.re = support::input_values(row.kind, n, 1000 + n);
+  c.im = support::input_values(row.kind, n, 2000 + n);
+  c.want_re = c.re;
+  c.want_im = c.im;
+  EXPECT_EQ(reference::fft_pow2(c.want_re.data(), c.want_im.data(), n, row.direction), 0);
+  c.second_re = support::input_values(row.kind, n, 3000 + n);
+  c.second_im = support::input_values(row.kind, n, 4000 + n);
+  c.second_want_re = c.second_re;
+  c.second_want_im = c.second_im;
+  EXPECT_EQ(reference::fft_pow2(c.second_want_re.data(), c.second_want_im.data(), n,
+                                row.direction),
+            0);
+  c.pairs.resize(2 * static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    c.pairs[2 * j] = c.re[j];
+    c.pairs[2 * j + 1] = c.im[j];
+  }
+  return c;
+}
+
+// Runs one option row on one length and holds it to the frozen kernel's bits.
+void check_option_row(const PinRow &row, const OptionRow &option, const LengthCase &c,
+                      Work *work) {
+  const int n = c.n;
+  const Way way = option.way;
+  const bool second = option.second;
   const bool nan_alike = support::may_give_nan(row.kind);
   const bool ahead = way == Way::given_all || way == Way::given_eighth || way == Way::all_together;
   const bool from_pairs = way == Way::pairs_and_split || way == Way::all_together;
   const bool to_pairs = way == Way::into_pairs || way == Way::all_together;
+
+  std::vector<double> &got_re = work->got_re, &got_im = work->got_im;
+  std::vector<double> &second_re = work->second_re, &second_im = work->second_im;
+  std::vector<double> &pairs = work->pairs;
+  got_re = c.re;
+  got_im = c.im;
+  second_re = c.second_re;
+  second_im = c.second_im;
+  pairs = c.pairs;
+  fft_pow2_options options;
+  if (from_pairs) {
+    options.pairs = pairs.data();
+    got_re.assign(n, 7.0);  // must all be replaced
+    got_im.assign(n, -7.0);
+  }
+  std::vector<double> &table = work->table, &later_tables = work->later_tables;
+  fft_first_rotations first;
+  static fft_later_rotations later;  // 3 KB: not on the test's stack
+  if (ahead) {
+    make_ahead(way, n, row.direction, &table, &later_tables, &first, &later);
+    // Made for every length past the short transforms' 16 points.
+    ASSERT_EQ(later.n, n > 16 ? n : 0);
+    options.first = &first;
+  }
+  std::vector<double> &split_table = work->split_table;
+  split_table.assign(n + 2, 7.0);
+  static split_rotations split;  // 8 KB: not on the test's stack
+  if (way == Way::pairs_and_split) {
+    split_rotations_begin_table(&split, n, split_table.data());
+    options.split = &split;
+  }
+  std::vector<double> &out = work->out;
+  out.assign(2 * static_cast<size_t>(n), 9.0);
+  if (to_pairs) options.into_pairs = out.data();
+  options.unordered = way == Way::unordered;
+  if (second) options.second = {second_re.data(), second_im.data()};
+
+  if (way == Way::plain) {
+    ASSERT_EQ(fft_pow2(got_re.data(), got_im.data(), n, row.direction), 0);
+  } else {
+    ASSERT_EQ(fft_pow2_with(got_re.data(), got_im.data(), n, row.direction, options), 0);
+  }
+  if (way == Way::unordered) {
+    fft_pow2_reorder(got_re.data(), got_im.data(), n);
+    if (second) fft_pow2_reorder(second_re.data(), second_im.data(), n);
+  }
+  if (to_pairs) {
+    for (int k = 0; k < n; ++k) {
+      got_re[k] = out[2 * k];
+      got_im[k] = out[2 * k + 1];
+    }
+  }
+  ASSERT_TRUE(reference::same_bits("re", got_re.data(), c.want_re.data(), n, nan_alike));
+  ASSERT_TRUE(reference::same_bits("im", got_im.data(), c.want_im.data(), n, nan_alike));
+  if (second) {
+    ASSERT_TRUE(reference::same_bits("second re", second_re.data(), c.second_want_re.data(), n,
+                                     nan_alike));
+    ASSERT_TRUE(reference::same_bits("second im", second_im.data(), c.second_want_im.data(), n,
+                                     nan_alike));
+  }
+
+  if (way == Way::pairs_and_split) {
+    while (split_rotations_step(&split)) {
+    }
+    std::vector<double> &alone_table = work->alone_table;
+    alone_table.assign(n + 2, -7.0);
+    static split_rotations alone;
+    split_rotations_begin_table(&alone, n, alone_table.data());
+    while (split_rotations_step(&alone)) {
+    }
+    ASSERT_TRUE(reference::same_bits("split rotations", split_table.data(), alone_table.data(),
+                                     n + 2, false));
+  }
+}
+
+// A row is an input kind and a direction; every option row runs on each of
+// its lengths, and a failure names the length and the option row.
+class FftPow2PinTest : public testing::TestWithParam<PinRow> {};
+
+TEST_P(FftPow2PinTest, EveryOptionRowSameBitsAsStraightforwardKernel) {
+  const PinRow &row = GetParam();
+  Work work;
   for (int n : lengths(row.kind)) {
-    const std::vector<double> re = support::input_values(row.kind, n, 1000 + n);
-    const std::vector<double> im = support::input_values(row.kind, n, 2000 + n);
-    std::vector<double> want_re = re, want_im = im;
-    ASSERT_EQ(reference::fft_pow2(want_re.data(), want_im.data(), n, row.direction), 0);
-    std::vector<double> second_re = support::input_values(row.kind, n, 3000 + n);
-    std::vector<double> second_im = support::input_values(row.kind, n, 4000 + n);
-    std::vector<double> second_want_re = second_re, second_want_im = second_im;
-    ASSERT_EQ(reference::fft_pow2(second_want_re.data(), second_want_im.data(), n, row.direction),
-              0);
-
-    std::vector<double> got_re = re, got_im = im;
-    std::vector<double> pairs(2 * static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) {
-      pairs[2 * j] = re[j];
-      pairs[2 * j + 1] = im[j];
-    }
-    fft_pow2_options options;
-    if (from_pairs) {
-      options.pairs = pairs.data();
-      got_re.assign(n, 7.0);  // must all be replaced
-      got_im.assign(n, -7.0);
-    }
-    std::vector<double> table, later_tables;
-    fft_first_rotations first;
-    static fft_later_rotations later;  // 3 KB: not on the test's stack
-    if (ahead) {
-      make_ahead(way, n, row.direction, &table, &later_tables, &first, &later);
-      // Made for every length past the short transforms' 16 points.
-      ASSERT_EQ(later.n, n > 16 ? n : 0)
-          << "n = " << n;
-      options.first = &first;
-    }
-    std::vector<double> split_table(n + 2, 7.0);
-    static split_rotations split;  // 8 KB: not on the test's stack
-    if (way == Way::pairs_and_split) {
-      split_rotations_begin_table(&split, n, split_table.data());
-      options.split = &split;
-    }
-    std::vector<double> out(2 * static_cast<size_t>(n), 9.0);
-    if (to_pairs) options.into_pairs = out.data();
-    options.unordered = way == Way::unordered;
-    if (second) options.second = {second_re.data(), second_im.data()};
-
-    if (way == Way::plain) {
-      ASSERT_EQ(fft_pow2(got_re.data(), got_im.data(), n, row.direction), 0) << "n = " << n;
-    } else {
-      ASSERT_EQ(fft_pow2_with(got_re.data(), got_im.data(), n, row.direction, options), 0)
-          << "n = " << n;
-    }
-    if (way == Way::unordered) {
-      fft_pow2_reorder(got_re.data(), got_im.data(), n);
-      if (second) fft_pow2_reorder(second_re.data(), second_im.data(), n);
-    }
-    if (to_pairs) {
-      for (int k = 0; k < n; ++k) {
-        got_re[k] = out[2 * k];
-        got_im[k] = out[2 * k + 1];
-      }
-    }
-    ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), n, nan_alike))
-        << "n = " << n;
-    ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), n, nan_alike))
-        << "n = " << n;
-    if (second) {
-      ASSERT_TRUE(reference::same_bits("second re", second_re.data(), second_want_re.data(), n,
-                                       nan_alike))
-          << "n = " << n;
-      ASSERT_TRUE(reference::same_bits("second im", second_im.data(), second_want_im.data(), n,
-                                       nan_alike))
-          << "n = " << n;
-    }
-
-    if (way == Way::pairs_and_split) {
-      while (split_rotations_step(&split)) {
-      }
-      std::vector<double> alone_table(n + 2, -7.0);
-      static split_rotations alone;
-      split_rotations_begin_table(&alone, n, alone_table.data());
-      while (split_rotations_step(&alone)) {
-      }
-      ASSERT_TRUE(reference::same_bits("split rotations", split_table.data(), alone_table.data(),
-                                       n + 2, false))
-          << "n = " << n;
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const LengthCase c = make_case(row, n);
+    ASSERT_FALSE(HasFailure());
+    for (const OptionRow &option : kOptionRows) {
+      SCOPED_TRACE(std::string("option row ") + option.name);
+      ASSERT_NO_FATAL_FAILURE(check_option_row(row, option, c, &work));
     }
   }
 }
 
-std::string pin_option_name(const testing::TestParamInfo<std::tuple<PinRow, OptionRow>> &info) {
-  return std::get<0>(info.param).why + "_" + std::get<1>(info.param).name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest,
-                         testing::Combine(testing::ValuesIn(reference::pin_rows("forward",
-                                                                                "inverse")),
-                                          testing::ValuesIn(kOptionRows)),
-                         pin_option_name);
+                         testing::ValuesIn(reference::pin_rows("forward", "inverse")),
+                         reference::pin_row_name);
 
 // Tables made for another length are not used: the transform makes its own.
 // The first pass's table of another length takes the later passes' with it;
