@@ -180,27 +180,46 @@ void prepare_input(void *state) {
   ++p->runs;
 }
 
-// The row's call against the frozen kernel, for one input kind, direction
-// and lengths.
-void expect_option_row(const PinRow &pin, const OptionRow &row, const Lengths &l) {
+// One input kind, direction and lengths: the input, the arrays as a reused
+// scratch block holds them before the call, and the frozen kernel's result,
+// made once and shared by every option row.
+struct OptionCase {
+  Lengths l;
+  std::vector<double> x_re, x_im;
+  std::vector<double> start_re, start_im, start_w;  // m values each
+  std::vector<double> want_re, want_im;
+};
+
+void make_option_case(const PinRow &pin, const Lengths &l, OptionCase *out) {
+  OptionCase &c = *out;
+  c.l = l;
+  c.x_re = support::input_values(pin.kind, l.n, 5000 + l.n);
+  c.x_im = support::input_values(pin.kind, l.n, 6000 + l.n);
+  c.start_re = support::random_values(l.m, 3000 + l.n);
+  c.start_im = support::random_values(l.m, 4000 + l.n);
+  c.start_w = support::random_values(l.m, 7000 + l.n);
+  c.want_re = c.start_re;
+  c.want_im = c.start_im;
+  std::copy(c.x_re.begin(), c.x_re.end(), c.want_re.begin());
+  std::copy(c.x_im.begin(), c.x_im.end(), c.want_im.begin());
+  std::vector<double> want_wr = c.start_w, want_wi = c.start_w;
+  ASSERT_EQ(reference::chirpz_dft(c.want_re.data(), c.want_im.data(), want_wr.data(),
+                                  want_wi.data(), l.n, l.m, pin.direction),
+            0)
+      << "n = " << l.n << ", m = " << l.m;
+}
+
+// The row's call against the frozen kernel's result for one case.
+void expect_option_row(const PinRow &pin, const OptionRow &row, const OptionCase &c) {
+  const Lengths &l = c.l;
   SCOPED_TRACE(std::string(row.name) + ", n = " + std::to_string(l.n) + ", m = " +
                std::to_string(l.m));
   const bool nan_alike = support::may_give_nan(pin.kind);
   const int rows = rows_of(row.rows, l.n);
-  const std::vector<double> x_re = support::input_values(pin.kind, l.n, 5000 + l.n);
-  const std::vector<double> x_im = support::input_values(pin.kind, l.n, 6000 + l.n);
-
-  // The frozen kernel on the input, its arrays as in a reused scratch block.
-  std::vector<double> want_re = support::random_values(l.m, 3000 + l.n);
-  std::vector<double> want_im = support::random_values(l.m, 4000 + l.n);
-  std::vector<double> got_re = want_re, got_im = want_im;
-  std::copy(x_re.begin(), x_re.end(), want_re.begin());
-  std::copy(x_im.begin(), x_im.end(), want_im.begin());
-  std::vector<double> want_wr = support::random_values(l.m, 7000 + l.n), want_wi = want_wr;
-  std::vector<double> got_wr = want_wr, got_wi = want_wr;
-  ASSERT_EQ(reference::chirpz_dft(want_re.data(), want_im.data(), want_wr.data(),
-                                  want_wi.data(), l.n, l.m, pin.direction),
-            0);
+  const std::vector<double> &x_re = c.x_re, &x_im = c.x_im;
+  const std::vector<double> &want_re = c.want_re, &want_im = c.want_im;
+  std::vector<double> got_re = c.start_re, got_im = c.start_im;
+  std::vector<double> got_wr = c.start_w, got_wi = c.start_w;
 
   // The call under test: the input is in re/im already, or only the
   // caller's work writes it (NaN there before would show).
@@ -257,9 +276,11 @@ class ChirpzOptionsPinTest : public testing::TestWithParam<PinRow> {};
 
 TEST_P(ChirpzOptionsPinTest, EveryOptionRowSameBitsAsStraightforwardKernel) {
   const PinRow &pin = GetParam();
-  for (const OptionRow &row : kOptionRows) {
-    for (const Lengths &l : kOptionLengths) {
-      expect_option_row(pin, row, l);
+  for (const Lengths &l : kOptionLengths) {
+    OptionCase c;
+    ASSERT_NO_FATAL_FAILURE(make_option_case(pin, l, &c));
+    for (const OptionRow &row : kOptionRows) {
+      expect_option_row(pin, row, c);
       if (testing::Test::HasFatalFailure()) return;
     }
   }

@@ -121,19 +121,19 @@ struct Work {
   std::vector<double> table, later_tables, split_table, alone_table;
 };
 
-LengthCase make_case(const PinRow &row, int n) {
-  LengthCase c;
+void make_case(const PinRow &row, int n, LengthCase *out) {
+  LengthCase &c = *out;
   c.n = n;
   c.re = support::input_values(row.kind, n, 1000 + n);
   c.im = support::input_values(row.kind, n, 2000 + n);
   c.want_re = c.re;
   c.want_im = c.im;
-  EXPECT_EQ(reference::fft_pow2(c.want_re.data(), c.want_im.data(), n, row.direction), 0);
+  ASSERT_EQ(reference::fft_pow2(c.want_re.data(), c.want_im.data(), n, row.direction), 0);
   c.second_re = support::input_values(row.kind, n, 3000 + n);
   c.second_im = support::input_values(row.kind, n, 4000 + n);
   c.second_want_re = c.second_re;
   c.second_want_im = c.second_im;
-  EXPECT_EQ(reference::fft_pow2(c.second_want_re.data(), c.second_want_im.data(), n,
+  ASSERT_EQ(reference::fft_pow2(c.second_want_re.data(), c.second_want_im.data(), n,
                                 row.direction),
             0);
   c.pairs.resize(2 * static_cast<size_t>(n));
@@ -141,7 +141,6 @@ LengthCase make_case(const PinRow &row, int n) {
     c.pairs[2 * j] = c.re[j];
     c.pairs[2 * j + 1] = c.im[j];
   }
-  return c;
 }
 
 // Runs one option row on one length and holds it to the frozen kernel's bits.
@@ -238,8 +237,8 @@ TEST_P(FftPow2PinTest, EveryOptionRowSameBitsAsStraightforwardKernel) {
   Work work;
   for (int n : lengths(row.kind)) {
     SCOPED_TRACE("n = " + std::to_string(n));
-    const LengthCase c = make_case(row, n);
-    ASSERT_FALSE(HasFailure());
+    LengthCase c;
+    ASSERT_NO_FATAL_FAILURE(make_case(row, n, &c));
     for (const OptionRow &option : kOptionRows) {
       SCOPED_TRACE(std::string("option row ") + option.name);
       ASSERT_NO_FATAL_FAILURE(check_option_row(row, option, c, &work));
