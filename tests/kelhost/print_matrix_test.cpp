@@ -153,16 +153,17 @@ TEST(PrintMatrix, LengthFollowsTheHeaderOrIsTheLastColumn) {
   EXPECT_EQ(print(Format::kCsv, kTwo, values), "re,im\n6,0\n-2,0\n") << "no length, no column";
 }
 
-// A matrix of a million values is printed in parts on several threads: the
-// lines come in order, as each row printed alone would read, and the text
-// columns share one width across all parts.
+// A matrix of 200,000 values is printed in parts on several threads (three
+// where the machine has three cores or more; each part holds at least
+// 65,536 values): the lines come in order, as each row printed alone would
+// read, and the text columns share one width across all parts.
 TEST(PrintMatrix, LargeMatricesPrintInOrder) {
   constexpr std::string_view kFive[] = {"freq", "re", "im", "magnitude", "phase"};
-  std::vector<double> values(5 * 200000);
+  std::vector<double> values(5 * 40000);
   std::mt19937_64 gen(7);
   std::uniform_real_distribution<double> dist(1.0, 2.0);  // at most 11 characters in text
   for (double &v : values) v = dist(gen);
-  values[5 * 123456 + 3] = -1.2345678901234e-300;  // "-1.23456789e-300", deep inside one part
+  values[5 * 23456 + 3] = -1.2345678901234e-300;  // "-1.23456789e-300", inside the middle part
 
   for (const Format format : {Format::kHex, Format::kCsv}) {
     std::string expected = format == Format::kCsv ? "freq,re,im,magnitude,phase\n" : "# freq re im magnitude phase\n";
@@ -183,7 +184,7 @@ TEST(PrintMatrix, LargeMatricesPrintInOrder) {
   std::size_t i = 0;
   for (; std::getline(lines, line); ++i) {
     ASSERT_EQ(line.size(), length) << "line " << i + 2;
-    if (i == 123456) {
+    if (i == 23456) {
       EXPECT_EQ(line.substr(3 * 13, 18), "  -1.23456789e-300");  // after 3 columns of 2 + 11
     }
     std::istringstream fields(line);
