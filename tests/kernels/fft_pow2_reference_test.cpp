@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,18 +23,41 @@ namespace {
 using reference::PinRow;
 using support::InputKind;
 
-// Random values run every length up to 2^20. The special kinds run every
-// length up to 2^12 and then 2^15, past the point where a pass's offsets no
-// longer fit a cache-sized block: their interest is the operand order of each
-// butterfly, which every length exercises alike, and at 2^20 the frozen
-// kernel would cost a second a kind on subnormals, thirty under qemu-i386.
-std::vector<int> lengths(InputKind kind) {
-  const int top = kind == InputKind::random ? 20 : 12;
+// A row: an input kind, a direction and the lengths it runs. Random values
+// run every length up to 2^20, those past 2^16 in rows of their own
+// ("random_forward_long", ...), which an emulated run leaves out
+// (tests/kernels/CMakeLists.txt). The special kinds run every length up to
+// 2^12 and then 2^15, past the point where a pass's offsets no longer fit a
+// cache-sized block: their interest is the operand order of each butterfly,
+// which every length exercises alike, and at 2^20 the frozen kernel would
+// cost a second a kind on subnormals, thirty under qemu-i386.
+struct LengthRow {
+  PinRow pin;
+  std::vector<int> lengths;
+};
+
+std::vector<int> powers_of_two(int first_exponent, int last_exponent) {
   std::vector<int> out;
-  for (int e = 1; e <= top; ++e) out.push_back(1 << e);
-  if (kind != InputKind::random) out.push_back(1 << 15);
+  for (int e = first_exponent; e <= last_exponent; ++e) out.push_back(1 << e);
   return out;
 }
+
+std::vector<LengthRow> length_rows() {
+  std::vector<LengthRow> rows;
+  for (const PinRow &pin : reference::pin_rows("forward", "inverse")) {
+    if (pin.kind == InputKind::random) {
+      rows.push_back({pin, powers_of_two(1, 16)});
+      rows.push_back({{pin.why + "_long", pin.kind, pin.direction}, powers_of_two(17, 20)});
+    } else {
+      std::vector<int> lengths = powers_of_two(1, 12);
+      lengths.push_back(1 << 15);
+      rows.push_back({pin, lengths});
+    }
+  }
+  return rows;
+}
+
+void PrintTo(const LengthRow &row, std::ostream *os) { *os << row.pin.why; }
 
 // The ways the module's callers run the transform (fft_pow2_options), each
 // held to fft_pow2's bits. The first pass's rotations made ahead are always
@@ -230,12 +254,12 @@ void check_option_row(const PinRow &row, const OptionRow &option, const LengthCa
 
 // A row is an input kind and a direction; every option row runs on each of
 // its lengths, and a failure names the length and the option row.
-class FftPow2PinTest : public testing::TestWithParam<PinRow> {};
+class FftPow2PinTest : public testing::TestWithParam<LengthRow> {};
 
 TEST_P(FftPow2PinTest, EveryOptionRowSameBitsAsStraightforwardKernel) {
-  const PinRow &row = GetParam();
+  const PinRow &row = GetParam().pin;
   Work work;
-  for (int n : lengths(row.kind)) {
+  for (int n : GetParam().lengths) {
     SCOPED_TRACE("n = " + std::to_string(n));
     LengthCase c;
     ASSERT_NO_FATAL_FAILURE(make_case(row, n, &c));
@@ -246,9 +270,10 @@ TEST_P(FftPow2PinTest, EveryOptionRowSameBitsAsStraightforwardKernel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest,
-                         testing::ValuesIn(reference::pin_rows("forward", "inverse")),
-                         reference::pin_row_name);
+INSTANTIATE_TEST_SUITE_P(Rows, FftPow2PinTest, testing::ValuesIn(length_rows()),
+                         [](const testing::TestParamInfo<LengthRow> &info) {
+                           return info.param.pin.why;
+                         });
 
 // Tables made for another length are not used: the transform makes its own.
 // The first pass's table of another length takes the later passes' with it;
