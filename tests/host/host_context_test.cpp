@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kContextWords = 11;
+constexpr int kHostContextWords = 11;
 constexpr int kHostRecordWord = 9;
 constexpr int kErrorValueOffset = 368;  // bytes into the host record, on both word widths
 
@@ -21,10 +21,10 @@ class HostContext : public ::testing::Test {
 };
 
 TEST_F(HostContext, WordIsCountedInWords) {
-  intptr_t context[kContextWords];
-  for (int i = 0; i < kContextWords; ++i) context[i] = 1000 + 7 * i;
+  intptr_t context[kHostContextWords];
+  for (int i = 0; i < kHostContextWords; ++i) context[i] = 1000 + 7 * i;
   set_host_context(context);
-  for (int i = 0; i < kContextWords; ++i) EXPECT_EQ(host_context_word(i), 1000 + 7 * i) << i;
+  for (int i = 0; i < kHostContextWords; ++i) EXPECT_EQ(host_context_word(i), 1000 + 7 * i) << i;
 }
 
 // Words 8 and 10 point to records of their own with other values at 368,
@@ -41,7 +41,7 @@ TEST_F(HostContext, ErrorValueIsTheDoubleAt368InTheRecordOfWord9) {
   const double error_value = -31415.25;
   std::memcpy(records[1] + kErrorValueOffset, &error_value, sizeof error_value);
 
-  intptr_t context[kContextWords] = {};
+  intptr_t context[kHostContextWords] = {};
   context[kHostRecordWord - 1] = reinterpret_cast<intptr_t>(records[0]);
   context[kHostRecordWord] = reinterpret_cast<intptr_t>(records[1]);
   context[kHostRecordWord + 1] = reinterpret_cast<intptr_t>(records[2]);

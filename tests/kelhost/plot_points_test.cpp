@@ -19,7 +19,7 @@ using kelhost::plot_points;
 using kelhost::PlotPoints;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 std::vector<double> row_numbers(std::size_t n) {
   std::vector<double> x(n);
@@ -29,7 +29,7 @@ std::vector<double> row_numbers(std::size_t n) {
 
 TEST(PlotPoints, FewPointsAreKeptAllButTheNonFinite) {
   const std::vector<double> x = {0, 1, 2, 3, 4, 5, 6};
-  const std::vector<double> y = {5, kNan, -kInf, 2, kInf, 7, 1};
+  const std::vector<double> y = {5, kNan, -kInfinity, 2, kInfinity, 7, 1};
   const PlotPoints p = plot_points(x, y, 1000);
   EXPECT_EQ(p.x, (std::vector<double>{0, 3, 5, 6}));
   EXPECT_EQ(p.y, (std::vector<double>{5, 2, 7, 1}));

@@ -25,7 +25,7 @@ TEST_P(SafeText, Printable) { EXPECT_EQ(kelhost::printable(GetParam().text), Get
 
 TEST_P(SafeText, Label) { EXPECT_EQ(kelhost::label_text(GetParam().text), GetParam().label); }
 
-const TextCase kRows[] = {
+const TextCase kTextRows[] = {
     {"PlainNameKept", "data/tones.wav", "data/tones.wav", "data/tones.wav"},
     {"QuotesBackslashesAndShellCharactersKept", "it's \"a\" \\ `b` @c | $d", "it's \"a\" \\ `b` @c | $d",
      "it's \"a\" \\ `b` @c | $d"},
@@ -47,7 +47,7 @@ const TextCase kRows[] = {
     {"Empty", "", "", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, SafeText, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Rows, SafeText, ::testing::ValuesIn(kTextRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
