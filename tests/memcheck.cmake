@@ -1,4 +1,4 @@
-# Valgrind memcheck over whole test programs: the module's entry tests, the
+# Valgrind memcheck over test programs: the module's entry tests, the
 # host core's (its pool must give back every block) and
 # kelhost's integration tests, whose kelhost runs under valgrind as well
 # (--trace-children). Label "memcheck": the "memcheck" test preset runs only
@@ -16,17 +16,23 @@
 # but the host filling and copying 400 MB, about 20 s of the run; the
 # default, asan and i386 presets run them.
 set(memcheck_left_out "*LengthTooLongForOneBlock*")
+# Of module_test, the records and the entries; its relocation, stack-depth
+# and accuracy suites touch no host memory that these do not.
+set(memcheck_rows_module_test "Registration*.*:ModuleTest.*:*/Fft*.*:*/Ifft*.*")
 find_program(KELIFFT_VALGRIND valgrind)
 if(KELIFFT_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KELIFFT_SANITIZE)
   set_property(GLOBAL APPEND PROPERTY KELIFFT_SKIPPED_TESTS
-    "memcheck.fft_entry_test, memcheck.ifft_entry_test: rows ${memcheck_left_out} left out under valgrind, which has nothing to watch in a refusal before any memory is touched (the other presets run them)")
+    "memcheck.module_test: rows ${memcheck_left_out} left out under valgrind, which has nothing to watch in a refusal before any memory is touched (the other presets run them)")
   # program:shards:seconds a shard takes
-  foreach(entry IN ITEMS registration_test:1:2 fft_entry_test:2:4 ifft_entry_test:2:3
-                         kelhost_cli_test:4:50 hostcore_test:1:2)
+  foreach(entry IN ITEMS module_test:4:4 kelhost_cli_test:4:50 hostcore_test:1:2)
     string(REPLACE ":" ";" entry ${entry})
     list(GET entry 0 target)
     list(GET entry 1 shards)
     list(GET entry 2 cost)
+    set(filter "-${memcheck_left_out}")
+    if(DEFINED memcheck_rows_${target})
+      set(filter "${memcheck_rows_${target}}${filter}")
+    endif()
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
       set(name memcheck.${target})
@@ -37,7 +43,7 @@ if(KELIFFT_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KELIFFT_SANITIZE)
                COMMAND ${KELIFFT_VALGRIND} -q --error-exitcode=99 --leak-check=full
                        --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
                        --trace-children=yes $<TARGET_FILE:${target}> --gtest_brief=1
-                       --gtest_filter=-${memcheck_left_out})
+                       --gtest_filter=${filter})
       set_tests_properties(${name} PROPERTIES LABELS memcheck COST ${cost}
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()

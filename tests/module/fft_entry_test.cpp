@@ -14,13 +14,13 @@ namespace {
 
 using refhost::Matrix;
 
-struct Example {
+struct FftWorked {
   const char *name;
   std::vector<double> x;
   std::vector<std::pair<double, double>> rows;  // expected (re, im) rows
 };
 
-const Example kExamples[] = {
+const FftWorked kFftExamples[] = {
     {"pow2_1234", {1, 2, 3, 4}, {{10, 0}, {-2, -2}, {-2, 0}}},
     {"direct_123", {1, 2, 3}, {{6, 0}, {-1.5, -0.86602540378443865}}},
     {"direct_12345",
@@ -34,10 +34,10 @@ const Example kExamples[] = {
     {"two_values", {3, 5}, {{8, 0}, {-2, 0}}},
 };
 
-class FftExample : public ModuleTest, public ::testing::WithParamInterface<Example> {};
+class FftExample : public ModuleTest, public ::testing::WithParamInterface<FftWorked> {};
 
 TEST_P(FftExample, RowsAsWorkedByHand) {
-  const Example &e = GetParam();
+  const FftWorked &e = GetParam();
   Matrix result;
   ASSERT_EQ(call("FFT", column(e.x), &result), KELI_STATUS_OK);
   ASSERT_EQ(result.rows, static_cast<int32_t>(e.rows.size()));
@@ -48,7 +48,7 @@ TEST_P(FftExample, RowsAsWorkedByHand) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Worked, FftExample, ::testing::ValuesIn(kExamples),
+INSTANTIATE_TEST_SUITE_P(Worked, FftExample, ::testing::ValuesIn(kFftExamples),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Lengths on each side of every method boundary.
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, FftServices, ::testing::ValuesIn(kMethods),
 
 // Each status, in the order the checks run, with the services reached.
 
-const StatusCase kStatuses[] = {
+const StatusCase kFftStatuses[] = {
     {"no_data", 1, 4, -1, false, 1.5, {}, KELI_STATUS_NO_DATA, {kGet}},
     {"no_data_before_type", 1, 4, 0, false, 1.5, {}, KELI_STATUS_NO_DATA, {kGet}},
     {"type_zero", 1, 4, 0, true, 1.5, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
@@ -130,7 +130,7 @@ class FftStatus : public ModuleTest, public ::testing::WithParamInterface<Status
 
 TEST_P(FftStatus, StatusAndServicesReached) { expect_status("FFT", GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Table, FftStatus, ::testing::ValuesIn(kStatuses),
+INSTANTIATE_TEST_SUITE_P(Table, FftStatus, ::testing::ValuesIn(kFftStatuses),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A length whose scratch byte count does not fit 32 bits: status 1 without

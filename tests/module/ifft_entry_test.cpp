@@ -18,14 +18,14 @@ using Rows = std::vector<std::pair<double, double>>;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Example {
+struct IfftWorked {
   const char *name;
   Rows rows;
   std::vector<double> y;  // expected column
   double tolerance;
 };
 
-const Example kExamples[] = {
+const IfftWorked kIfftExamples[] = {
     {"pow2_back_to_1234", {{10, 0}, {-2, -2}, {-2, 0}}, {4, 8, 12, 16}, 1e-13},
     // The imaginary part as FFT returns it for (1, 2, 3): three times the input.
     {"direct_back_to_123", {{6, 0}, {-1.5, -0.86602540378443865}}, {3, 6, 9}, 1e-13},
@@ -42,10 +42,10 @@ const Example kExamples[] = {
     {"even_dc_imaginary", {{10, 1}, {-2, -2}, {-2, 0}}, {3, 9, 11, 17}, 1e-13},
 };
 
-class IfftExample : public ModuleTest, public ::testing::WithParamInterface<Example> {};
+class IfftExample : public ModuleTest, public ::testing::WithParamInterface<IfftWorked> {};
 
 TEST_P(IfftExample, ColumnAsWorkedByHand) {
-  const Example &e = GetParam();
+  const IfftWorked &e = GetParam();
   Matrix result;
   ASSERT_EQ(call("IFFT", spectrum(e.rows), &result), KELI_STATUS_OK);
   ASSERT_EQ(result.rows, static_cast<int32_t>(e.y.size()));
@@ -54,7 +54,7 @@ TEST_P(IfftExample, ColumnAsWorkedByHand) {
     EXPECT_NEAR(result.values[m], e.y[m], e.tolerance) << "y[" << m << "]";
 }
 
-INSTANTIATE_TEST_SUITE_P(Worked, IfftExample, ::testing::ValuesIn(kExamples),
+INSTANTIATE_TEST_SUITE_P(Worked, IfftExample, ::testing::ValuesIn(kIfftExamples),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A NaN as the last imaginary part counts as zero for the length; the values
@@ -98,7 +98,7 @@ TEST_F(ModuleTest, IfftOfOneRowNeedsNoScratch) {
 }
 
 
-const StatusCase kStatuses[] = {
+const StatusCase kIfftStatuses[] = {
     {"no_data", 3, 2, -1, false, 0, {}, KELI_STATUS_NO_DATA, {kGet}},
     {"no_data_before_type", 3, 2, 0, false, 0, {}, KELI_STATUS_NO_DATA, {kGet}},
     {"type_zero", 3, 2, 0, true, 0, {}, KELI_STATUS_NOT_NUMERIC, {kGet}},
@@ -134,7 +134,7 @@ class IfftStatus : public ModuleTest, public ::testing::WithParamInterface<Statu
 
 TEST_P(IfftStatus, StatusAndServicesReached) { expect_status("IFFT", GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Table, IfftStatus, ::testing::ValuesIn(kStatuses),
+INSTANTIATE_TEST_SUITE_P(Table, IfftStatus, ::testing::ValuesIn(kIfftStatuses),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Odd n = 2^24 + 1 needs a block of 2^31 bytes: status 1, no wrapped count.
