@@ -32,6 +32,12 @@ if(KELIFFT_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT KELIFFT_SANITIZE)
     set(filter "-${memcheck_left_out}")
     if(DEFINED memcheck_rows_${target})
       set(filter "${memcheck_rows_${target}}${filter}")
+      # Each suite named there still has rows.
+      add_test(NAME memcheck.${target}.rows
+               COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}>
+                       "-DPATTERNS=${memcheck_rows_${target}}"
+                       -P ${CMAKE_CURRENT_SOURCE_DIR}/check_filter_rows.cmake)
+      set_tests_properties(memcheck.${target}.rows PROPERTIES LABELS memcheck)
     endif()
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
