@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostcore/host_core.h"
+#include "tests/hostcore/core_script.h"
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_module.h"
 
@@ -68,14 +69,7 @@ class CoreChecks : public ::testing::Test {
 
   // Runs steps as "SCRIPT"; returns what each step observed.
   std::vector<fake::Observation> run(const std::vector<fake::Step> &steps) {
-    fake_.script(steps.data(), static_cast<int>(steps.size()));
-    std::string error;
-    int32_t status = -1;
-    EXPECT_EQ(hostcore::core_call(core_, hostcore::core_function(core_, "SCRIPT"), &status, &error), 0)
-        << error;
-    int count = 0;
-    const fake::Observation *rows = fake_.observations(&count);
-    return std::vector<fake::Observation>(rows, rows + count);
+    return run_core_script(core_, fake_, steps.data(), static_cast<int>(steps.size()));
   }
 
   bool has_fault(const std::string &prefix) const {

@@ -11,6 +11,7 @@
 
 #include "hostcore/host_core.h"
 #include "refhost/refhost.h"
+#include "tests/hostcore/core_script.h"
 #include "tests/support/fake_controls.h"
 #include "tests/support/fake_module.h"
 
@@ -52,15 +53,9 @@ class ServiceDispatch : public ::testing::Test {
   // Runs one step as "SCRIPT"; returns what it observed.
   fake::Observation run(const fake::Step &step) {
     const fake::Step steps[] = {step, {fake::kReturn, 0}};
-    fake_.script(steps, 2);
-    std::string error;
-    int32_t status = -1;
-    EXPECT_EQ(hostcore::core_call(core_, hostcore::core_function(core_, "SCRIPT"), &status, &error), 0)
-        << error;
-    int count = 0;
-    const fake::Observation *seen = fake_.observations(&count);
-    EXPECT_GE(count, 1);
-    return count >= 1 ? seen[0] : fake::Observation{};
+    const std::vector<fake::Observation> seen = run_core_script(core_, fake_, steps, 2);
+    EXPECT_GE(seen.size(), 1u);
+    return seen.empty() ? fake::Observation{} : seen[0];
   }
 
   TallyStorage storage_;
