@@ -19,8 +19,8 @@
 
 namespace pow2 {
 
-// Lane numbers 0, 1, 2, 3 as doubles, to find offset 0 inside a vector.
-constexpr double kLaneIndex[4] = {0.0, 1.0, 2.0, 3.0};
+// Lane numbers as doubles, to find offset 0 inside a vector.
+constexpr double kLaneIndex[8] = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0};
 
 // Four vectors: the four elements of a radix-4 butterfly, or four rows.
 template <class V> struct quad {

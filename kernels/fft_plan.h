@@ -196,6 +196,12 @@ inline int later_table_doubles(const pass_plan &plan, int *local_doubles) {
 // butterflies they feed; tables and vectors would cost more than they save.
 // From 32 points on the vector code is faster (docs/benchmarks.md, "Why the kernels are shaped so").
 constexpr int kShortLength = 16;
+// AVX-512's vectors (where the CPU has them) from this length on: up to a
+// fifth faster than AVX2's on long transforms, about even from 32 to 256
+// points, where the passes on the shortest groups, which take AVX2's
+// vectors anyway, are much of the work (docs/benchmarks.md, "Why the
+// kernels are shaped so").
+constexpr int kWideLength = 512;
 // Longer transforms are multiples of 16 and so start with a radix-4 pass,
 // which run_passes hands to first_pass4.
 static_assert(kShortLength >= 8);

@@ -19,8 +19,9 @@
 // turns slowly, so a pass of span L drifts about L/1000 ulps (2e-14 relative
 // at 2^16, 2.3e-13 at 2^20, 5e-10 at 2^28).
 //
-// The vector width is SSE2's, or AVX2's where the CPU has it (never FMA:
-// the bits must not depend on the CPU).
+// The vector width is SSE2's, or AVX2's where the CPU has it, or from
+// kWideLength points on AVX-512's where the CPU has that (never FMA: the
+// bits must not depend on the CPU).
 #include "kernels/fft_pow2.h"
 #include "kernels/digit_reversal.h"
 #include "kernels/fft_plan.h"
@@ -43,35 +44,53 @@ bool append_factor(int32_t factors[kMaxFactors], int *count, int32_t f) {
   return true;
 }
 
-// The side work is taken into a local record for the passes, so that the
-// compiler can keep it in registers.
-void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool forward,
-                     side_work *caller) {
+// The passes in vectors V. The side work is taken into a local record for
+// them, so that the compiler can keep it in registers.
+template <class V>
+[[gnu::always_inline]] inline void run_passes_in(double *re, double *im, int n,
+                                                 const pass_plan &plan, bool forward,
+                                                 side_work *caller) {
   side_work side = *caller;
   if (forward)
-    run_passes<true, vec2>(re, im, n, plan, &side);
+    run_passes<true, V>(re, im, n, plan, &side);
   else
-    run_passes<false, vec2>(re, im, n, plan, &side);
+    run_passes<false, V>(re, im, n, plan, &side);
   *caller = side;
 }
 
-// KELIFFT_SSE2_ONLY is set only by a test build of this file, which runs
-// the bit-for-bit tests on the SSE2 path of a CPU that has AVX2.
+void run_passes_sse2(double *re, double *im, int n, const pass_plan &plan, bool forward,
+                     side_work *side) {
+  run_passes_in<vec2>(re, im, n, plan, forward, side);
+}
+
+// KELIFFT_SSE2_ONLY and KELIFFT_AVX2_ONLY are set only by test builds of
+// this file, which run the bit-for-bit tests on the narrower paths of a CPU
+// that has the wider ones. Each wider function falls back to the next
+// narrower one where it is not built.
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(KELIFFT_SSE2_ONLY)
 __attribute__((target("avx2"))) void run_passes_avx2(double *re, double *im, int n,
                                                      const pass_plan &plan, bool forward,
-                                                     side_work *caller) {
-  side_work side = *caller;
-  if (forward)
-    run_passes<true, vec4>(re, im, n, plan, &side);
-  else
-    run_passes<false, vec4>(re, im, n, plan, &side);
-  *caller = side;
+                                                     side_work *side) {
+  run_passes_in<vec4>(re, im, n, plan, forward, side);
 }
 #else
 void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool forward,
                      side_work *side) {
   run_passes_sse2(re, im, n, plan, forward, side);
+}
+#endif
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(KELIFFT_SSE2_ONLY) && \
+    !defined(KELIFFT_AVX2_ONLY)
+__attribute__((target("avx512f"))) void run_passes_avx512(double *re, double *im, int n,
+                                                          const pass_plan &plan, bool forward,
+                                                          side_work *side) {
+  run_passes_in<vec8>(re, im, n, plan, forward, side);
+}
+#else
+void run_passes_avx512(double *re, double *im, int n, const pass_plan &plan, bool forward,
+                       side_work *side) {
+  run_passes_avx2(re, im, n, plan, forward, side);
 }
 #endif
 
@@ -130,6 +149,8 @@ int passes(const double *pairs, double *re, double *im, int n, int direction,
       else
         short_passes<false>(x.re, x.im, n, plan, &beside);
     }
+  } else if (n >= kWideLength && cpu_has_avx512()) {
+    run_passes_avx512(re, im, n, plan, direction >= 0, &beside);
   } else if (cpu_has_avx2()) {
     run_passes_avx2(re, im, n, plan, direction >= 0, &beside);
   } else {
@@ -220,7 +241,7 @@ void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int
   // Made ahead only for the vector code's first pass, which is radix 4.
   const bool used = n > kShortLength && fft_factor(n, factors, &kt) > 0 && factors[0] == 4;
   r->n = n;
-  const int fits = room > 0 ? room / 2 - room / 2 % 4 : 0;
+  const int fits = room > 0 ? room / 2 - room / 2 % 8 : 0;
   r->count = used ? (n / 4 < fits ? n / 4 : fits) : 0;
   r->next = 0;
   r->c = 1.0;

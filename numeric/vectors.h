@@ -75,9 +75,12 @@ template <class V> [[gnu::always_inline]] inline void load_pairs(const double *p
     if constexpr (kLanes<V> == 2) {
       *re = __builtin_shufflevector(a, b, 0, 2);
       *im = __builtin_shufflevector(a, b, 1, 3);
-    } else {
+    } else if constexpr (kLanes<V> == 4) {
       *re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
       *im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+    } else {
+      *re = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+      *im = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
     }
   }
 }

@@ -83,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, SineReusePlanTest, testing::ValuesIn(kPlanRows),
 // The first pass's record keeps the sine its steps were made from, and the
 // split of the same length takes it as its w: both as taken alone.
 TEST(SineReuseFirstPassTest, RecordAndSplitAsTakenAlone) {
-  double table[8];
+  double table[16];
   for (int n : lengths()) {
     fft_first_rotations first;
-    fft_first_rotations_begin(&first, n, table, 8);
+    fft_first_rotations_begin(&first, n, table, 16);
     if (first.count == 0) {
       // Lengths without a vector first pass take no sine at all.
       EXPECT_EQ(bits(first.sine), bits(0.0)) << "n = " << n;
