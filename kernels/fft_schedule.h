@@ -246,19 +246,6 @@ template <bool Forward, class V, int F1, int F2>
   }
 }
 
-// pass_pair for the factors f1, f2 (not both 4).
-template <bool Forward, class V>
-[[gnu::always_inline]] inline void pair_of(int f1, int f2, double *re, double *im, int base,
-                                           int len, int L1, const double *t1, bool zero1,
-                                           const double *t2, bool zero2, side_work *side) {
-  if (f1 == 4 && f2 == 2)
-    pass_pair<Forward, V, 4, 2>(re, im, base, len, L1, t1, zero1, t2, zero2, side);
-  else if (f1 == 2 && f2 == 4)
-    pass_pair<Forward, V, 2, 4>(re, im, base, len, L1, t1, zero1, t2, zero2, side);
-  else
-    pass_pair<Forward, V, 2, 2>(re, im, base, len, L1, t1, zero1, t2, zero2, side);
-}
-
 // Largest distance S2 at which two passes run as a pair. The pair's 8 rows
 // are S2 apart; at 4 KB (512 doubles) and beyond they all fall into the same
 // set of the first-level cache, 16 lines with the imaginary parts, more than
@@ -544,9 +531,12 @@ template <bool Forward, class V>
   if (local >= plan.count) return;
 
   constexpr int W = kLanes<V>;
-  // AVX-512's vectors of 8 are wider than the short distances of the last
-  // passes, and its unit pass and tail pair are not written for 8 lanes:
-  // those take AVX2's vectors, whose lanes compute the same.
+  // The unit pass and the tail pair are written for at most 4 lanes: with
+  // AVX-512 they take AVX2's vectors, whose lanes compute the same. From
+  // kWideLength points on, where AVX-512 is taken, every other pass has a
+  // distance of at least 16 (the factor lists end in three 4s), so whole
+  // vectors of 8; a shorter distance would run lane by lane, in the scalar
+  // loops, with the same bits.
   using N = std::conditional_t<(W > 4), vec4, V>;
   // Several groups at a time when they are short, so that the passes on
   // tiny groups still have whole vectors of work per call.
@@ -578,27 +568,24 @@ template <bool Forward, class V>
       const int f = plan.factor[p];
       const int S = L / f;
       const int S2 = p + 1 < separate ? plan.length[p + 1] / plan.factor[p + 1] : 0;
-      if (S2 >= kLanes<N> && S2 <= kMaxPairDistance && (f == 2 || plan.factor[p + 1] == 2)) {
+      if (S2 >= W && S2 <= kMaxPairDistance && (f == 2 || plan.factor[p + 1] == 2)) {
         const int f2 = plan.factor[p + 1];
         const double *t1 = table_of[p], *t2 = table_of[p + 1];
-        if (S2 >= W) {
-          pair_of<Forward, V>(f, f2, re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
-        } else {
-          pair_of<Forward, N>(f, f2, re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
-        }
+        if (f == 4 && f2 == 2)
+          pass_pair<Forward, V, 4, 2>(re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
+        else if (f == 2 && f2 == 4)
+          pass_pair<Forward, V, 2, 4>(re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
+        else
+          pass_pair<Forward, V, 2, 2>(re, im, base, group, L, t1, zero[p], t2, zero[p + 1], side);
         ++p;
         continue;
       }
       if (f == 4 && S == 1)
         radix4_unit_pass<Forward, N>(re, im, base, group, side);
-      else if (f == 4 && S >= W)
-        radix4_columns<Forward, V>(re, im, base, group, L, 0, S, table_of[p], S, side);
       else if (f == 4)
-        radix4_columns<Forward, N>(re, im, base, group, L, 0, S, table_of[p], S, side);
-      else if (S >= W)
-        radix2_columns<V>(re, im, base, group, L, 0, S, table_of[p], S, side);
+        radix4_columns<Forward, V>(re, im, base, group, L, 0, S, table_of[p], S, side);
       else
-        radix2_columns<N>(re, im, base, group, L, 0, S, table_of[p], S, side);
+        radix2_columns<V>(re, im, base, group, L, 0, S, table_of[p], S, side);
     }
     if (tail_pair) radix4_tail_pair<Forward, N>(re, im, base, group, table_of[last - 1], side);
   }
