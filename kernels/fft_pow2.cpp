@@ -19,9 +19,9 @@
 // turns slowly, so a pass of span L drifts about L/1000 ulps (2e-14 relative
 // at 2^16, 2.3e-13 at 2^20, 5e-10 at 2^28).
 //
-// The vector width is SSE2's, or AVX2's where the CPU has it, or from
-// kWideLength points on AVX-512's where the CPU has that (never FMA: the
-// bits must not depend on the CPU).
+// The vector width is SSE2's, or AVX2's where the CPU has it, or on x86-64
+// from kWideLength points on AVX-512's where the CPU has that (never FMA:
+// the bits must not depend on the CPU).
 #include "kernels/fft_pow2.h"
 #include "kernels/digit_reversal.h"
 #include "kernels/fft_plan.h"
@@ -80,8 +80,9 @@ void run_passes_avx2(double *re, double *im, int n, const pass_plan &plan, bool 
 }
 #endif
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(KELIFFT_SSE2_ONLY) && \
-    !defined(KELIFFT_AVX2_ONLY)
+// AVX-512 on x86-64 only: the 32-bit target is tested under qemu-i386,
+// which has none, so a 32-bit build would carry passes no test runs.
+#if defined(__x86_64__) && !defined(KELIFFT_SSE2_ONLY) && !defined(KELIFFT_AVX2_ONLY)
 __attribute__((target("avx512f"))) void run_passes_avx512(double *re, double *im, int n,
                                                           const pass_plan &plan, bool forward,
                                                           side_work *side) {
