@@ -242,7 +242,9 @@ void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int
   // Made ahead only for the vector code's first pass, which is radix 4.
   const bool used = n > kShortLength && fft_factor(n, factors, &kt) > 0 && factors[0] == 4;
   r->n = n;
-  const int fits = room > 0 ? room / 2 - room / 2 % 8 : 0;
+  // Whole vectors of the widest passes (AVX-512's 8 lanes) for given_offsets4.
+  constexpr int kWhole = kLanes<vec8>;
+  const int fits = room > 0 ? room / 2 - room / 2 % kWhole : 0;
   r->count = used ? (n / 4 < fits ? n / 4 : fits) : 0;
   r->next = 0;
   r->c = 1.0;

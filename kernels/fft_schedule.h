@@ -547,7 +547,7 @@ template <bool Forward, class V>
   // more than half as many steps as vectors.
   if (side->left > 0) {
     int vectors = 0;
-    for (int p = local; p < plan.count; ++p) vectors += n / (plan.factor[p] * kLanes<V>);
+    for (int p = local; p < plan.count; ++p) vectors += n / (plan.factor[p] * W);
     side->pair = 2 * side->left > vectors;
     const int per_tick = side->pair ? 2 : 1;
     side->every = per_tick * vectors / side->left > 1 ? per_tick * vectors / side->left : 1;
