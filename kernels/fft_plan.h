@@ -194,8 +194,11 @@ inline int later_table_doubles(const pass_plan &plan, int *local_doubles) {
 // Short transforms, up to kShortLength points: offset by offset in the
 // order the passes are written, the rotation steps interleaved with the
 // butterflies they feed; tables and vectors would cost more than they save.
-// From 32 points on the vector code is faster (docs/benchmarks.md, "Why the kernels are shaped so").
-constexpr int kShortLength = 16;
+// Alone, the vector code is faster from 32 points on; in whole calls, where
+// the host, the library's sines and the split run beside the transform,
+// this short code is faster up to 64 points (docs/benchmarks.md, "Why the
+// kernels are shaped so").
+constexpr int kShortLength = 64;
 // AVX-512's vectors (where the CPU has them) from this length on: up to a
 // fifth faster than AVX2's on long transforms, about even from 32 to 256
 // points, where the passes on the shortest groups, which take AVX2's

@@ -6,6 +6,7 @@
 // small its effect on accuracy. Every way of running it (one table of
 // option rows) is held to the same bits.
 #include "kernels/fft_pow2.h"
+#include "kernels/fft_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -197,8 +198,8 @@ void check_option_row(const PinRow &row, const OptionRow &option, const LengthCa
   static fft_later_rotations later;  // 3 KB: not on the test's stack
   if (ahead) {
     make_ahead(way, n, row.direction, &table, &later_tables, &first, &later);
-    // Made for every length past the short transforms' 16 points.
-    ASSERT_EQ(later.n, n > 16 ? n : 0);
+    // Made for every length past the short transforms.
+    ASSERT_EQ(later.n, n > pow2::kShortLength ? n : 0);
     options.first = &first;
   }
   std::vector<double> &split_table = work->split_table;
