@@ -4,11 +4,16 @@
 Usage: bench/goal_rounds.py [rounds] [core]     (default: 5 rounds, the last core)
 Needs the bench build (cmake --preset bench && cmake --build --preset bench).
 
-One run of bench_transforms is one round: the goal lengths' "FFT" and "IFFT"
-with FFTW's MEASURE plans beside them, and the short powers of two with
-KissFFT's real transform. On a shared machine a single run can be off by
-half or more; the rounds' median and spread say how far a ratio can be
-trusted. Prints a markdown section for docs/benchmarks.md.
+A round runs bench_transforms once per length: the goal lengths' "FFT" and
+"IFFT" with FFTW's MEASURE plans, and the short powers of two with KissFFT's
+real transform. On a shared machine the speed of the whole machine drifts by
+half or more within minutes; the report times each benchmark in turn over
+every length, so that ours and a peer's of one length are timed minutes
+apart. Here they are timed seconds apart, and the rounds' median and spread
+say how far a ratio can be trusted. (Google Benchmark's random interleaving
+would pair them too, but each repetition then starts cold: the longest
+transforms fault in their pages again.) Prints a markdown section for
+docs/benchmarks.md.
 """
 import os
 import statistics
@@ -25,23 +30,28 @@ BINARY = os.path.join(ROOT, "build", "bench", "bench", "bench_transforms")
 KISS_LENGTHS = [1 << e for e in range(4, 9)]
 
 
-def names():
-    out = []
+def runs_of_a_round():
+    """The benchmark names of each run of a round: one run per length."""
+    out = {}
     for n, _, _ in bench_report.GOALS:
-        out += [f"module_fft/{n}", f"module_ifft/{n}", f"fftw_r2c/measure/{n}",
-                f"fftw_c2r/measure/{n}"]
+        out[n] = [f"module_fft/{n}", f"module_ifft/{n}", f"fftw_r2c/measure/{n}",
+                  f"fftw_c2r/measure/{n}"]
     for n in KISS_LENGTHS:
-        out += [f"module_fft/{n}", f"module_ifft/{n}", f"kissfft_real/{n}"]
-    return sorted(set(out))
+        out.setdefault(n, []).extend([f"module_fft/{n}", f"module_ifft/{n}",
+                                      f"kissfft_real/{n}"])
+    return [sorted(set(names)) for names in out.values()]
 
 
 def one_round(core, path):
-    pattern = "^(" + "|".join(names()) + ")$"
-    subprocess.run(["taskset", "-c", str(core), BINARY, f"--benchmark_filter={pattern}",
-                    "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true",
-                    "--benchmark_min_time=0.3", "--benchmark_format=json",
-                    f"--benchmark_out={path}"], check=True, stdout=subprocess.DEVNULL)
-    return bench_report.load(path)[1]
+    times = {}
+    for names in runs_of_a_round():
+        pattern = "^(" + "|".join(names) + ")$"
+        subprocess.run(["taskset", "-c", str(core), BINARY, f"--benchmark_filter={pattern}",
+                        "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true",
+                        "--benchmark_min_time=0.3", "--benchmark_format=json",
+                        f"--benchmark_out={path}"], check=True, stdout=subprocess.DEVNULL)
+        times.update(bench_report.load(path)[1])
+    return times
 
 
 def spread(ratios):
@@ -66,10 +76,11 @@ def main():
     w = print
     w("## The goals, in rounds")
     w("")
-    w("Not part of the generated report above: `bench/goal_rounds.py` writes this section. Each")
-    w("round is one run of `bench_transforms` on the goal rows alone (the median of 3")
-    w("repetitions, as above); a cell is the median of the rounds' ratios and, in brackets,")
-    w("the lowest and the highest.")
+    w("Not part of the generated report above: `bench/goal_rounds.py` writes this section. A")
+    w("round runs `bench_transforms` once per length, so that ours and the peer's are timed")
+    w("seconds apart (the report above times them minutes apart, while the machine's speed")
+    w("drifts); each time is the median of 3 repetitions, as above. A cell is the median of")
+    w("the rounds' ratios and, in brackets, the lowest and the highest.")
     w("")
     stamp = datetime.now(timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     w(f"- {rounds} rounds on core {core}, {stamp}; load average at the start "
