@@ -24,6 +24,7 @@ from datetime import datetime, timezone
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 import bench_report  # noqa: E402  (GOALS, load and the formatting, written once there)
 
 BINARY = os.path.join(ROOT, "build", "bench", "bench", "bench_transforms")
