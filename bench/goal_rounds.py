@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The goal rows of docs/benchmarks.md, measured in several rounds.
 
-Usage: bench/goal_rounds.py [rounds] [core]     (default: 5 rounds, the last core)
+Usage: bench/goal_rounds.py [rounds] [core]   (default: 5 rounds, about 12 minutes; the last core)
 Needs the bench build (cmake --preset bench && cmake --build --preset bench).
 
 A round runs bench_transforms once per length: the goal lengths' "FFT" and
