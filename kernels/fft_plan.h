@@ -200,10 +200,10 @@ inline int later_table_doubles(const pass_plan &plan, int *local_doubles) {
 // kernels are shaped so").
 constexpr int kShortLength = 64;
 // AVX-512's vectors (where the CPU has them) from this length on: up to a
-// fifth faster than AVX2's on long transforms, about even from 32 to 256
-// points, where the passes on the shortest groups, which take AVX2's
-// vectors anyway, are much of the work (docs/benchmarks.md, "Why the
-// kernels are shaped so").
+// fifth faster than AVX2's on long transforms, about even up to 256 points,
+// where the passes on the shortest groups, which take AVX2's vectors
+// anyway, are much of the work; AVX2's were 3-7 % slower in whole calls at
+// 512 and 1024 points (docs/benchmarks.md, "Why the kernels are shaped so").
 constexpr int kWideLength = 512;
 // Longer transforms are multiples of 16 and so start with a radix-4 pass,
 // which run_passes hands to first_pass4.
