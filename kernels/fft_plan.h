@@ -194,10 +194,11 @@ inline int later_table_doubles(const pass_plan &plan, int *local_doubles) {
 // Short transforms, up to kShortLength points: offset by offset in the
 // order the passes are written, the rotation steps interleaved with the
 // butterflies they feed; tables and vectors would cost more than they save.
-// Alone, the vector code is faster from 32 points on; in whole calls, where
-// the host, the library's sines and the split run beside the transform,
-// this short code is faster up to 64 points (docs/benchmarks.md, "Why the
-// kernels are shaped so").
+// Alone, the vector code is as fast at 32 points and faster from 64 on
+// (312 against 403 ns at 64, in a loop that keeps both in cache); in whole
+// calls, where the host, the library's sines and the split run beside the
+// transform, this short code is faster up to 64 points (docs/benchmarks.md,
+// "Why the kernels are shaped so").
 constexpr int kShortLength = 64;
 // AVX-512's vectors (where the CPU has them) from this length on: up to a
 // fifth faster than AVX2's on long transforms, about even up to 256 points,
