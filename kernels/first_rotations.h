@@ -15,9 +15,9 @@
 // values of direction -1 are exactly the conjugates of those of +1.
 // A table of `room` doubles holds count = min(n/4, room/2 rounded down to a
 // multiple of 8, a vector of AVX-512) offsets: c of offset m at table[m], s
-// at table[count + m], direction +1. Lengths that the transform runs without such a pass (below
-// its vector code, or not a power of two) take no table: count is 0 and
-// step() has nothing to do.
+// at table[count + m], direction +1. Lengths that the transform runs
+// without such a pass (below its vector code, or not a power of two) take
+// no table: count is 0 and step() has nothing to do.
 struct fft_later_rotations;  // pass_chains.h
 
 struct fft_first_rotations {
