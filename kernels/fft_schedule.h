@@ -272,17 +272,27 @@ template <Scale Sc = Scale::skip_unit>
   side_step(side);
 }
 
-// The rotations of the next Count offsets into t (rows of Count); whether
-// one of their sines is exactly 0. With Extras, the later passes'
-// recurrences and the split's take one step per step.
+// The rotations of the next Count offsets (an even number) into t (rows of
+// Count); whether one of their sines is exactly 0. With Extras, the split's
+// recurrence takes one step per step, and the later passes' recurrences one
+// step of one of them per two steps, the first that has steps left. One
+// step of each of them per step, as given_offsets4 takes them, made a
+// transform of 2^12 to 2^15 points 5-10 % slower in whole calls: each of
+// these recurrences has a branch that goes the other way about one step in
+// seven (unit_scale.h), and the more of them there are at a step, the more
+// often the processor throws its work away.
 template <int Count, bool Extras>
 [[gnu::always_inline]] inline bool pass_rotations(recurrence4 *state, double *t, pass_chain *extra,
                                                   int extras, side_work *side) {
+  static_assert(Count % 2 == 0);
   recurrence4 r = *state;
   bool zero = false;
   for (int j = 0; j < Count; ++j) {
     zero = recurrence_step(&r, t, Count, j) || zero;
-    if (Extras) chains_step_extra(extra, extras, side);
+    if (Extras) {
+      if (j % 2 == 1) (void)chains_step_one(extra, extras);
+      side_step(side);
+    }
   }
   *state = r;
   return zero;
@@ -436,8 +446,8 @@ template <bool Forward, class V>
 // the steps are the older work and the processor gives them the ports
 // first: the butterflies fill the gaps of the chain's latency instead of
 // delaying it. Two tables take turns. The later passes' recurrences
-// (extra) and the split's take one step per step of this one while they
-// have steps left.
+// (extra) and the split's take their steps beside this one while they have
+// steps left (pass_rotations).
 //
 // When a caller made the first offsets' rotations ahead (options.first),
 // those offsets come first and only read them: c1 and s1 from the table
@@ -501,9 +511,8 @@ template <bool Forward, class V>
     r.s1 = Forward ? given->s : -given->s;
   }
   // Offsets during which the extra recurrences (or the split's) still run.
-  int busy = side->left;
-  for (int j = 0; j < extras; ++j)
-    busy = extra[j].end - extra[j].next > busy ? extra[j].end - extra[j].next : busy;
+  const int later_left = 2 * chains_steps_left(extra, extras);
+  int busy = side->left > later_left ? side->left : later_left;
   busy = m + busy < S ? m + busy : S;
   alignas(32) double t[2][6 * W];
   bool zero[2];

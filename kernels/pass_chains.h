@@ -159,15 +159,28 @@ struct fft_later_rotations {
   pass_chain chains[kFftMaxFactors];
 };
 
-// One step of the first chain that has steps left; false (nothing done)
-// once none has. One step at a time, not one of each chain: the steps'
-// divisions share one divider with the caller's own recurrence.
-[[gnu::always_inline]] inline bool fft_later_rotations_advance(fft_later_rotations *r) {
-  for (int j = 0; j < r->count; ++j) {
-    if (r->chains[j].next < r->chains[j].end) {
-      chain_step(&r->chains[j]);
+// One step of the first of `count` chains that has steps left; false
+// (nothing done) once none has.
+[[gnu::always_inline]] inline bool chains_step_one(pass_chain *chains, int count) {
+  for (int j = 0; j < count; ++j) {
+    if (chains[j].next < chains[j].end) {
+      chain_step(&chains[j]);
       return true;
     }
   }
   return false;
+}
+
+// The steps the chains have left, all together.
+inline int chains_steps_left(const pass_chain *chains, int count) {
+  int left = 0;
+  for (int j = 0; j < count; ++j) left += chains[j].end - chains[j].next;
+  return left;
+}
+
+// One step of the first chain that has steps left; false (nothing done)
+// once none has. One step at a time, not one of each chain: the steps'
+// divisions share one divider with the caller's own recurrence.
+[[gnu::always_inline]] inline bool fft_later_rotations_advance(fft_later_rotations *r) {
+  return chains_step_one(r->chains, r->count);
 }

@@ -194,6 +194,13 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
   fft_later_rotations *later = local.later;
   // A transform of n points took sin(pi/n) for its first pass: the sweep's w.
   const double *sine = local.n == n && local.count > 0 ? &local.sine : nullptr;
+  // Those recurrences take a step on every second pair only; the transform
+  // makes what is left beside its first pass. A step on every pair made
+  // whole calls of 2^8 to 2^20 points 1.1-1.15 times slower: each of the
+  // recurrences has a branch that goes the other way about one step in seven
+  // (unit_scale.h), and each time the processor throws away the work of the
+  // others issued after it.
+  bool turn = false;
   sweep(
       re, im, n, -1, KeepN::yes,
       [&](int p, double *a, double *b) {
@@ -201,6 +208,8 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
         *b = rows[2 * p + 1];
       },
       [&] {
+        turn = !turn;
+        if (turn) return;
         if (!fft_first_rotations_advance(&local) && later != nullptr)
           (void)fft_later_rotations_advance(later);
       },

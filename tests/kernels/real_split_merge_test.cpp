@@ -289,10 +289,13 @@ const WayRow kWayRows[] = {
      .first_length = 128},
     {.name = "from_rows_first_n4096_as_ifft_runs_it", .way = Way::from_rows_first, .n = 4096,
      .direction = -1, .first_length = 4096},
-    // The first pass's rotations end at pair 1024 and the later passes'
-    // (341 steps) then run out of pairs at 1201.
-    {.name = "from_rows_first_n2400_later_rotations_run_out", .way = Way::from_rows_first,
-     .n = 2400, .direction = -1, .first_length = 4096},
+    // A step on every second pair: the first pass's rotations end at pair
+    // 2048, and the later passes' (341 steps) then run out of pairs at 2401,
+    // 1200 steps in all; at 3001 pairs, 1500 steps, they all are made.
+    {.name = "from_rows_first_n4800_later_rotations_run_out", .way = Way::from_rows_first,
+     .n = 4800, .direction = -1, .first_length = 4096},
+    {.name = "from_rows_first_n6000_later_rotations_all_made", .way = Way::from_rows_first,
+     .n = 6000, .direction = -1, .first_length = 4096},
 };
 
 // What a way left and what the plain sweep leaves at the same places, to be
@@ -407,8 +410,9 @@ void run_beside(const WayRow &row, Outcome *out) {
 }
 
 // The transform's first-pass rotations (and its later passes', once those
-// are done) stepped beside the merge, against the same records stepped
-// alone as often: tables and rotations bit for bit.
+// are done) stepped beside the merge, one step on every second pair,
+// against the same records stepped alone as often: tables and rotations bit
+// for bit.
 void expect_rotations_as_alone(const WayRow &row, fft_first_rotations &beside,
                                const fft_later_rotations &beside_later,
                                const std::vector<double> &beside_table,
@@ -429,7 +433,8 @@ void expect_rotations_as_alone(const WayRow &row, fft_first_rotations &beside,
   int later_steps = 0;
   while (fft_later_rotations_advance(&fresh)) ++later_steps;
 
-  EXPECT_EQ(beside.next, beside.count < pairs ? beside.count : pairs);
+  const int slots = pairs / 2;  // side steps the merge takes
+  EXPECT_EQ(beside.next, beside.count < slots ? beside.count : slots);
   for (int k = 0; k < beside.next; ++k) (void)fft_first_rotations_step(&alone);
   EXPECT_EQ(support::first_bit_difference(beside_table.data(), alone_table.data(), room), room);
   EXPECT_EQ(support::bits(beside.c), support::bits(alone.c));
@@ -437,7 +442,7 @@ void expect_rotations_as_alone(const WayRow &row, fft_first_rotations &beside,
   int taken = 0;  // steps beside the merge: progress past the unstepped record's
   for (int j = 0; j < beside_later.count; ++j)
     taken += beside_later.chains[j].next - alone_later.chains[j].next;
-  const int spare = pairs - beside.count > 0 ? pairs - beside.count : 0;
+  const int spare = slots - beside.count > 0 ? slots - beside.count : 0;
   EXPECT_EQ(taken, later_steps < spare ? later_steps : spare);
   for (int k = 0; k < taken; ++k) (void)fft_later_rotations_advance(&alone_later);
   EXPECT_EQ(support::first_bit_difference(beside_later_tables.data(), alone_later_tables.data(),
