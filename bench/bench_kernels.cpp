@@ -166,8 +166,9 @@ void serial_rotation_recurrence(benchmark::State &state) {
 void serial_split_recurrence(benchmark::State &state) {
   const int64_t n = state.range(0);
   split_rotations rotations;
+  std::vector<double> table(static_cast<size_t>(n / 2 + 2));
   for (auto _ : state) {
-    split_rotations_begin(&rotations, static_cast<int>(n / 2), +1);
+    split_rotations_begin_table(&rotations, static_cast<int>(n / 2), table.data());
     split_rotations_finish(&rotations);
     benchmark::DoNotOptimize(rotations.c);
     benchmark::DoNotOptimize(rotations.s);

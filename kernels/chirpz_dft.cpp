@@ -63,10 +63,9 @@ int refusal(int n, int m) {
 
 // The chirp of length n into work_re/work_im[0 .. n), and into keep[0 ..
 // 2 kept) for its first `kept` indices; the first-pass rotations (first,
-// or null) and the caller's recurrence advance beside it, a step per index.
+// or null) advance beside it, a step per index.
 void make_chirp(double *work_re, double *work_im, int n, double *keep, int kept,
-                fft_first_rotations *first, const fft_side_chain &side) {
-  int left = fft_side_steps(side);
+                fft_first_rotations *first) {
   for (int i = 0; i < n; ++i) {
     if (first != nullptr) (void)fft_first_rotations_step(first);
     const double theta = chirp_angle(i, n);
@@ -78,7 +77,6 @@ void make_chirp(double *work_re, double *work_im, int n, double *keep, int kept,
       keep[2 * i] = c;
       keep[2 * i + 1] = s;
     }
-    fft_side_step(side, &left);
   }
 }
 
@@ -182,8 +180,7 @@ int chirpz_dft_with(double *re, double *im, double *work_re, double *work_im, in
   // three transforms.
   fft_first_rotations first;
   fft_first_rotations_begin(&first, m, o.spare, o.spare != nullptr ? o.spare_room : 0);
-  make_chirp(work_re, work_im, n, o.keep, kept, &first, o.side);
-  if (o.prepare != nullptr) o.prepare(o.prepare_state);
+  make_chirp(work_re, work_im, n, o.keep, kept, &first);
   for (int i = 0; i < n; ++i) premultiply(re, im, i, work_re[i], work_im[i], inverse);
   return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, o.keep, kept, &first,
                                    rows);

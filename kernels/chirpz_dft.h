@@ -17,15 +17,13 @@
 #include <climits>
 
 #include "kernels/fft_pow2.h"
-#include "kernels/side_chain.h"
 
 [[nodiscard]] int chirpz_dft(double *re, double *im, double *work_re, double *work_im,
                              int n, int m, int direction);
 
 // What a caller of chirpz_dft_with may vary. None of it changes a bit of the
 // outputs chirpz_dft gives, nor its codes and refusals; a call refused for
-// its lengths (n < 1, m < 2n - 1) touches none of the rooms below and runs
-// none of the caller's work.
+// its lengths (n < 1, m < 2n - 1) touches none of the rooms below.
 struct chirpz_options {
   // Outputs the caller reads: those below `rows` (clamped to 0 .. n) are
   // finished; the others are left as the convolution leaves them, without
@@ -43,14 +41,6 @@ struct chirpz_options {
   // shared by the three transforms. Overwritten. It may not overlap keep.
   double *spare = nullptr;
   int spare_room = 0;
-  // A caller's recurrence run beside the chirp's sines and cosines, a step
-  // per index; steps left over are the caller's.
-  fft_side_chain side{nullptr, nullptr, 0};
-  // A caller's work run once the chirp is made and before the input is
-  // read: it may write re/im[0 .. n), which is then the input, as a
-  // sequence that needs the chirp's loop to hide its own serial work.
-  void (*prepare)(void *state) = nullptr;
-  void *prepare_state = nullptr;
 };
 
 // chirpz_dft with the options above; chirpz_dft is this with none of them.

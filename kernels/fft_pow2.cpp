@@ -274,8 +274,8 @@ void fft_later_rotations_begin(fft_later_rotations *r, int n, int direction, dou
   r->n = n;
 }
 
-bool fft_first_rotations_step(void *state) {
-  return fft_first_rotations_advance<Scale::divide>(static_cast<fft_first_rotations *>(state));
+bool fft_first_rotations_step(fft_first_rotations *r) {
+  return fft_first_rotations_advance<Scale::divide>(r);
 }
 
 void fft_pow2_reorder(double *re, double *im, int n) {

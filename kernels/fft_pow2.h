@@ -57,8 +57,8 @@ struct fft_pow2_options {
   // advanced in the shadow of the transform's own recurrences and
   // butterflies, so that the latencies overlap. The rotations go to its
   // table, the values split_rotations_step makes; steps left over are the
-  // caller's (real_split_merge_with finishes them). A recurrence that keeps
-  // checkpoints instead of a table is left alone.
+  // caller's (real_split_merge_with finishes them). One begun without a
+  // table is left alone.
   split_rotations *split = nullptr;
   // Leave frequency k at the position of k with its digits reversed (the
   // factor list's digits): two transforms that are only multiplied

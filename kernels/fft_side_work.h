@@ -32,7 +32,7 @@ struct side_work {
 // The split's state as the side work of a transform, or none for null.
 inline side_work side_work_from(const split_rotations *split) {
   side_work side{1.0, 0.0, 0.0, 0.0, nullptr, 0, 0, 1 << 30, 1 << 30, false};
-  // A recurrence that keeps checkpoints instead of a table is the caller's alone.
+  // One begun without a table has nowhere to put its rotations: left alone.
   if (split == nullptr || split->table == nullptr) return side;
   side.c = split->c;
   side.s = split->s;

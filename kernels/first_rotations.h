@@ -38,9 +38,9 @@ struct fft_first_rotations {
 
 void fft_first_rotations_begin(fft_first_rotations *r, int n, double *table, int room);
 // One more rotation into the table; false (and nothing done) once all are
-// there. Usable as an fft_side_chain step: it divides on every step
-// (Scale::divide), since such a chain runs beside library sines.
-bool fft_first_rotations_step(void *r);
+// there. It divides on every step (Scale::divide): it runs beside library
+// sines (the chirp-z transform's), where the recurrence bounds nothing.
+bool fft_first_rotations_step(fft_first_rotations *r);
 
 // The step of the transform's rotation recurrences: turn (c, s) by the
 // pass's step angle, then pull it back onto the unit circle with r ~

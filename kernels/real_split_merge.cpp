@@ -59,7 +59,7 @@ template <class V>
 // leaves re/im[n] untouched.
 enum class KeepN { no, yes };
 
-// The sweep of real_split_merge_beside, direction != 0 and not INT_MIN:
+// The sweep of real_split_merge, direction != 0 and not INT_MIN:
 // read(p, &a, &b) gives the values at position p (the arrays' own, or a
 // caller's copy), and the pair's results go to the arrays; side() advances
 // the caller's recurrence by a step with each pair.
@@ -158,29 +158,6 @@ void split_rows_avx2(const double *re, const double *im, int N, const double *t,
 }
 #endif
 
-void real_split_merge_beside(double *re, double *im, int n, int direction,
-                             fft_side_chain side) {
-  // No length, or no stride to walk with (and |INT_MIN| has no int): leave
-  // the arrays alone rather than loop forever or write outside them.
-  if (n < 1 || direction == 0 || direction == INT_MIN) return;
-
-  const int stride = direction < 0 ? -direction : direction;
-  const int N = n * stride;
-  if (direction > 0) {
-    // Index n is index 0 again (the transform is periodic in n).
-    re[N] = re[0];
-    im[N] = im[0];
-  }
-  int left = fft_side_steps(side);
-  sweep(
-      re, im, n, direction, KeepN::no,
-      [&](int p, double *a, double *b) {
-        *a = re[p];
-        *b = im[p];
-      },
-      [&] { fft_side_step(side, &left); });
-}
-
 [[gnu::noinline]] void real_merge_from_rows(const double *rows, double *re, double *im, int n,
                                            fft_first_rotations *first) {
   if (n < 1) return;
@@ -217,46 +194,6 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
   if (first != nullptr) *first = local;
 }
 
-[[gnu::noinline]] void real_split_merge_ahead(double *re, double *im, int n, int direction,
-                                             split_rotations *r) {
-  split_rotations_finish(r);
-  const int N = n;
-  if (direction > 0) {
-    re[N] = re[0];
-    im[N] = im[0];
-  }
-  // The pairs (j, N - j) are disjoint for different j, so stretches of j
-  // may run in any order. Four stretches, each from its checkpoint, go side
-  // by side: four independent recurrences instead of one long one.
-  const int K = r->stride;
-  const int stretches = (r->steps + K - 1) / K;
-  constexpr int kSide = 4;
-  int q = 0;
-  for (; q + kSide <= stretches; q += kSide) {
-    double c[kSide], s[kSide];
-    for (int l = 0; l < kSide; ++l) {
-      c[l] = r->check_c[q + l];
-      s[l] = r->check_s[q + l];
-    }
-    const int end = (q + kSide) * K <= r->steps ? K : r->steps - (q + kSide - 1) * K;
-    for (int i = 0; i < K; ++i) {
-      for (int l = 0; l < kSide; ++l) {
-        if (l == kSide - 1 && i >= end) break;  // the last stretch may be short
-        const int j = (q + l) * K + i;
-        split_pair(re, im, j, N - j, c[l], s[l]);
-        split_turn(&c[l], &s[l], r->v, r->w);
-      }
-    }
-  }
-  for (; q < stretches; ++q) {
-    double c = r->check_c[q], s = r->check_s[q];
-    for (int j = q * K; j < (q + 1) * K && j < r->steps; ++j) {
-      split_pair(re, im, j, N - j, c, s);
-      split_turn(&c, &s, r->v, r->w);
-    }
-  }
-}
-
 [[gnu::noinline]] void real_split_into_rows(const double *re, const double *im, int n,
                                            split_rotations *r, double *rows) {
   split_rotations_finish(r);
@@ -272,7 +209,24 @@ void real_split_merge_beside(double *re, double *im, int n, int direction,
 // that owns the registers, and one body holding all of them would only be
 // longer.
 void real_split_merge(double *re, double *im, int n, int direction) {
-  real_split_merge_beside(re, im, n, direction, fft_side_chain{nullptr, nullptr, 0});
+  // No length, or no stride to walk with (and |INT_MIN| has no int): leave
+  // the arrays alone rather than loop forever or write outside them.
+  if (n < 1 || direction == 0 || direction == INT_MIN) return;
+
+  const int stride = direction < 0 ? -direction : direction;
+  const int N = n * stride;
+  if (direction > 0) {
+    // Index n is index 0 again (the transform is periodic in n).
+    re[N] = re[0];
+    im[N] = im[0];
+  }
+  sweep(
+      re, im, n, direction, KeepN::no,
+      [&](int p, double *a, double *b) {
+        *a = re[p];
+        *b = im[p];
+      },
+      [] {});
 }
 
 void real_split_merge_with(double *re, double *im, int n, int direction,
@@ -282,10 +236,7 @@ void real_split_merge_with(double *re, double *im, int n, int direction,
   } else if (options.into_rows != nullptr) {
     if (direction == 1 && options.rotations != nullptr)
       real_split_into_rows(re, im, n, options.rotations, options.into_rows);
-  } else if (options.rotations != nullptr) {
-    if (options.rotations->table == nullptr)
-      real_split_merge_ahead(re, im, n, direction, options.rotations);
-  } else {
-    real_split_merge_beside(re, im, n, direction, options.side);
+  } else if (options.rotations == nullptr) {
+    real_split_merge(re, im, n, direction);
   }
 }

@@ -13,24 +13,17 @@
 #pragma once
 
 #include "kernels/first_rotations.h"
-#include "kernels/side_chain.h"
 #include "kernels/split_rotations.h"
 
 void real_split_merge(double *re, double *im, int n, int direction);
 
 // What the module's callers vary around real_split_merge; the default
 // record is real_split_merge itself, and every choice keeps its bits.
-// One of the ways below per call: rows first, then rotations, then side.
+// One of the ways below per call: from rows, or into rows.
 struct real_split_options {
-  // A caller's recurrence (such as a transform's first-pass rotations,
-  // fft_first_rotations_step) advanced a step per index pair beside the
-  // sweep's own, so that the two latencies overlap; steps left over are the
-  // caller's.
-  fft_side_chain side{nullptr, nullptr, 0};
-  // The sweep's rotations from r (split_rotations.h), begun with the same
-  // n and direction; the recurrence is finished first if steps are left.
-  // With split_rotations_begin (checkpoints) the sweep runs in place on
-  // re/im; with split_rotations_begin_table it needs into_rows.
+  // The sweep's rotations from a table (split_rotations_begin_table, the
+  // same n), for into_rows, without which nothing is done; the recurrence
+  // is finished first if steps are left.
   split_rotations *rotations = nullptr;
   // The forward sweep (direction +1) with `rotations` from a table, its
   // results halved and stored as rows: into_rows[2k] = 0.5 * re,
@@ -44,15 +37,16 @@ struct real_split_options {
   // from_rows[2k], from_rows[2k + 1], k = 0 .. n, which are only read (they
   // may not overlap re/im); 2*Z[j] goes to re/im[j], j = 0 .. n-1, and
   // re/im[n] are not touched (im may start at re + n). The first-pass
-  // rotations of the transform that follows (`first`, or null) take a step
-  // per index pair beside the sweep's own recurrence, their rotation in
-  // registers meanwhile; steps left over are the caller's.
+  // rotations of the transform that follows (`first`, or null), and then
+  // its later passes' when attached, take a step on every second index
+  // pair beside the sweep's own recurrence, their rotation in registers
+  // meanwhile; steps left over are the caller's.
   const double *from_rows = nullptr;
   fft_first_rotations *first = nullptr;
 };
 
 // real_split_merge as the options say. With rows, direction must be the
-// rows' own (+1 into rows, -1 from rows), and rotations from a table go
-// with into_rows only: a call that breaks this does nothing.
+// rows' own (+1 into rows, -1 from rows), and into_rows needs rotations:
+// a call that breaks this does nothing.
 void real_split_merge_with(double *re, double *im, int n, int direction,
                            const real_split_options &options);

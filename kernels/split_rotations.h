@@ -40,39 +40,28 @@ template <Scale S = Scale::skip_unit>
   split_turn<S>(c, s, v, w);
 }
 
-// The recurrence run ahead of the split. It keeps a checkpoint of (c, s)
-// every `stride` steps; the split then restarts the recurrence from several
-// checkpoints at once and runs those stretches side by side. Or it keeps
-// every rotation in a table, which the split only reads. Either way every
-// rotation is the recurrence's own value.
-constexpr int kSplitCheckpoints = 512;
-
+// The recurrence run ahead of the split, keeping every rotation in a
+// table, which the split then only reads: every rotation is the
+// recurrence's own value.
 struct split_rotations {
-  int n;       // the sweep's length, as begun
-  int steps;   // rotations the sweep uses: (n + 2)/2
-  int stride;  // steps between checkpoints
-  int done;    // rotations produced so far (the next one's index)
-  int checks;      // checkpoints kept so far
-  int next_check;  // index of the next rotation to keep
+  int n;      // the sweep's length, as begun
+  int steps;  // rotations the sweep uses: (n + 2)/2
+  int done;   // rotations produced so far (the next one's index)
   double c, s;  // rotation number `done`
-  double v, w;  // step versine and step sine (w negated for the inverse)
-  double check_c[kSplitCheckpoints];  // rotation number q*stride
-  double check_s[kSplitCheckpoints];
-  double *table;  // null, or rotation j at table[2j] (c) and table[2j + 1] (s)
+  double v, w;  // step versine and step sine
+  double *table;  // rotation j at table[2j] (c) and table[2j + 1] (s)
 };
 
-// Starts the recurrence for real_split_merge(re, im, n, direction) with
-// direction +1 or -1 (stride 1), n >= 1.
-void split_rotations_begin(split_rotations *r, int n, int direction);
-// The forward recurrence (direction +1), keeping every rotation in `table`
-// (n + 2 doubles, overwritten: rotation j at table[2j] (c) and table[2j + 1]
-// (s)) instead of checkpoints, for the split into rows
-// (real_split_options::into_rows), which then only reads them.
+// Starts the forward recurrence (direction +1) of real_split_merge(re, im,
+// n, +1), n >= 1, keeping every rotation in `table` (n + 2 doubles,
+// overwritten: rotation j at table[2j] (c) and table[2j + 1] (s)), for the
+// split into rows (real_split_options::into_rows), which then only reads
+// them.
 void split_rotations_begin_table(split_rotations *r, int n, double *table);
 // Produces one more rotation; false (and nothing done) once all are there.
-// Usable as an fft_side_chain step: it divides on every step
-// (Scale::divide), since such a chain runs beside library sines.
-bool split_rotations_step(void *r);
+// It divides on every step (Scale::divide); a caller's loop that runs the
+// recurrence beside its own serial work takes the same values.
+bool split_rotations_step(split_rotations *r);
 // The steps still left, as split_rotations_step takes them, the rotation
 // held in registers from step to step instead of going through r.
 void split_rotations_finish(split_rotations *r);

@@ -65,18 +65,6 @@ int inverse_pow2(const transform_call &s, int half, double *y, int n) {
   return fft_pow2_with(t.re, t.im, half, -1, {.first = &first, .into_pairs = y});
 }
 
-// The even method's merge, run by the chirp-z transform once its chirp is
-// made: the merged sequence is its input.
-struct merge_work {
-  const transform_call &s;
-  int half;
-  split_rotations rotations;
-};
-void merge_ahead(void *state) {
-  merge_work *w = static_cast<merge_work *>(state);
-  real_split_merge_with(w->s.re, w->s.im, w->half, -1, {.rotations = &w->rotations});
-}
-
 // Runs the plan's method backward on the coefficients (the argument's np
 // rows) and writes the result. Returns a status.
 int32_t transform_inverse(int n, const transform_call &s) {
@@ -100,21 +88,17 @@ int32_t transform_inverse(int n, const transform_call &s) {
         return KELI_STATUS_INVERSE_KERNEL;  // defensive: see below
       }
       break;
-    case kMethodEven: {
-      // The merge's rotations depend only on the length: they run beside
-      // the chirp's sines and cosines, before they are needed; the merge
-      // then makes the sequence the chirp multiplies. The result (n
-      // doubles, written only at the end) keeps the chirp of the half
-      // length for its last product.
-      merge_work merge{s, half, {}};
-      split_rotations_begin(&merge.rotations, half, -1);
-      chirpz_options options{.keep = y, .keep_room = n};
-      options.side = fft_side_chain{split_rotations_step, &merge.rotations, merge.rotations.steps};
-      options.prepare = merge_ahead;
-      options.prepare_state = &merge;
-      rc = chirpz_dft_with(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1, options);
+    case kMethodEven:
+      // The merge makes the half-length sequence whose transform
+      // interleaves y, on its own recurrence: run beside the chirp's sines
+      // and cosines instead (dividing at every step, and the merge then
+      // from checkpoints), whole calls were 2-4 % slower from 100 to 10^6
+      // points. The result (n doubles, written only at the end) keeps the
+      // chirp of the half length for its last product.
+      real_split_merge(s.re, s.im, half, -1);
+      rc = chirpz_dft_with(s.re, s.im, s.work_re, s.work_im, half, plan.bound, -1,
+                           chirpz_options{.keep = y, .keep_room = n});
       break;
-    }
     case kMethodOdd:
       // Complete the spectrum by conjugate symmetry, then one full transform.
       for (int k = np; k < n; ++k) {

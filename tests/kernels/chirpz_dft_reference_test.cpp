@@ -17,14 +17,11 @@
 #include "tests/reference/reference_kernels.h"
 #include "tests/reference/same_bits.h"
 #include "tests/support/input_kinds.h"
-#include "tests/support/step_counter.h"
 
 namespace {
 
 using reference::PinRow;
-using support::count_step;
 using support::InputKind;
-using support::StepCounter;
 
 struct Lengths {
   int n;
@@ -95,11 +92,9 @@ TEST_P(ChirpzPinTest, SameBitsAsStraightforwardKernel) {
 // chirpz_dft_with: one table over what the callers vary. Each row's rooms are
 // sized from the lengths; every row runs every input kind, both directions,
 // on the lengths below, against the frozen kernel. A chirp kept wrongly (a
-// lost index, a sine for a cosine, a sign), rotations made ahead wrongly, a
-// caller's step that touches the arrays, an input read before the caller's
-// work has written it, or an output below `rows` left unfinished changes
-// bits here; writing past a room, or a step count off, fails the checks of
-// the row.
+// lost index, a sine for a cosine, a sign), rotations made ahead wrongly, or
+// an output below `rows` left unfinished changes bits here; writing past a
+// room fails the checks of the row.
 
 // Even lengths as "FFT" and "IFFT" run them (n/2 in E), odd ones (n in 2E),
 // tight and loose ones, and the one-point transform.
@@ -110,10 +105,6 @@ const Lengths kOptionLengths[] = {{1, 2},      {3, 8},       {50, 128},  {101, 2
 // half of the next); half of what the option can use; all of it.
 enum class Room { none, three, half, all };
 
-// How many steps the caller's recurrence has: none (no chain); fewer than
-// the chirp's indices (as the merge's n/2 + 1); more than there are.
-enum class Steps { none, fewer, more };
-
 // Which outputs the caller reads: all, the first n/2 + 1 (as "FFT" of an odd
 // length), the first only.
 enum class Rows { all, half, one };
@@ -122,27 +113,21 @@ struct OptionRow {
   const char *name;
   Room keep;   // all: 2 rows doubles; half: rows doubles
   Room spare;  // all: m/2 doubles; half: n + 1 doubles
-  Steps side;
-  bool prepare;  // the input is written by the caller's work, not before
   Rows rows;
 };
 
 const OptionRow kOptionRows[] = {
-    {"none", Room::none, Room::none, Steps::none, false, Rows::all},
-    {"keep_all", Room::all, Room::none, Steps::none, false, Rows::all},
-    {"keep_half", Room::half, Room::none, Steps::none, false, Rows::all},
-    {"keep_three", Room::three, Room::none, Steps::none, false, Rows::all},
-    {"spare_all", Room::none, Room::all, Steps::none, false, Rows::all},
-    {"spare_half", Room::none, Room::half, Steps::none, false, Rows::all},
-    {"spare_three", Room::none, Room::three, Steps::none, false, Rows::all},
-    {"side_fewer_steps", Room::none, Room::none, Steps::fewer, false, Rows::all},
-    {"side_more_steps", Room::none, Room::none, Steps::more, false, Rows::all},
-    {"prepare_writes_input", Room::none, Room::none, Steps::none, true, Rows::all},
-    {"rows_half", Room::none, Room::none, Steps::none, false, Rows::half},
-    {"rows_one_keep_all", Room::all, Room::none, Steps::none, false, Rows::one},
-    {"as_fft_odd", Room::all, Room::none, Steps::none, false, Rows::half},
-    {"as_ifft_even", Room::all, Room::none, Steps::fewer, true, Rows::all},
-    {"everything", Room::half, Room::half, Steps::more, true, Rows::half},
+    {"none", Room::none, Room::none, Rows::all},
+    {"keep_all", Room::all, Room::none, Rows::all},
+    {"keep_half", Room::half, Room::none, Rows::all},
+    {"keep_three", Room::three, Room::none, Rows::all},
+    {"spare_all", Room::none, Room::all, Rows::all},
+    {"spare_half", Room::none, Room::half, Rows::all},
+    {"spare_three", Room::none, Room::three, Rows::all},
+    {"rows_half", Room::none, Room::none, Rows::half},
+    {"rows_one_keep_all", Room::all, Room::none, Rows::one},
+    {"as_fft_odd", Room::all, Room::none, Rows::half},
+    {"everything", Room::half, Room::half, Rows::half},
 };
 
 int rows_of(Rows r, int n) { return r == Rows::all ? n : r == Rows::half ? n / 2 + 1 : 1; }
@@ -155,30 +140,9 @@ int spare_room(Room r, int n, int m) {
   return r == Room::none ? 0 : r == Room::three ? 3 : r == Room::half ? n + 1 : m / 2;
 }
 
-int steps_of(Steps s, int n) { return s == Steps::none ? 0 : s == Steps::fewer ? n / 2 + 1 : 2 * n + 3; }
-
 // Past each room a few guard values that no call may touch.
 constexpr int kGuard = 4;
 constexpr double kGuardValue = -1234.5;
-
-// What the caller's work sees and does: it copies the input into re/im
-// (which hold NaN until then) and notes how many of the chain's steps had
-// been taken by then.
-struct Preparer {
-  const std::vector<double> *x_re, *x_im;
-  double *re, *im;
-  const support::StepCounter *counter;
-  int runs = 0;
-  int steps_seen = -1;
-};
-
-void prepare_input(void *state) {
-  Preparer *p = static_cast<Preparer *>(state);
-  std::copy(p->x_re->begin(), p->x_re->end(), p->re);
-  std::copy(p->x_im->begin(), p->x_im->end(), p->im);
-  p->steps_seen = p->counter->taken;
-  ++p->runs;
-}
 
 // One input kind, direction and lengths: the input, the arrays as a reused
 // scratch block holds them before the call, and the frozen kernel's result,
@@ -221,22 +185,13 @@ void expect_option_row(const PinRow &pin, const OptionRow &row, const OptionCase
   std::vector<double> got_re = c.start_re, got_im = c.start_im;
   std::vector<double> got_wr = c.start_w, got_wi = c.start_w;
 
-  // The call under test: the input is in re/im already, or only the
-  // caller's work writes it (NaN there before would show).
-  if (row.prepare) {
-    std::fill(got_re.begin(), got_re.begin() + l.n, std::numeric_limits<double>::quiet_NaN());
-    std::fill(got_im.begin(), got_im.begin() + l.n, std::numeric_limits<double>::quiet_NaN());
-  } else {
-    std::copy(x_re.begin(), x_re.end(), got_re.begin());
-    std::copy(x_im.begin(), x_im.end(), got_im.begin());
-  }
+  // The call under test, the input in re/im.
+  std::copy(x_re.begin(), x_re.end(), got_re.begin());
+  std::copy(x_im.begin(), x_im.end(), got_im.begin());
   const int keep_doubles = keep_room(row.keep, rows);
   const int spare_doubles = spare_room(row.spare, l.n, l.m);
   std::vector<double> keep(static_cast<size_t>(keep_doubles + kGuard), kGuardValue);
   std::vector<double> spare(static_cast<size_t>(spare_doubles + kGuard), kGuardValue);
-  StepCounter counter;
-  const int steps = steps_of(row.side, l.n);
-  Preparer preparer{&x_re, &x_im, got_re.data(), got_im.data(), &counter};
 
   chirpz_options options;
   options.rows = row.rows == Rows::all ? chirpz_options{}.rows : rows;
@@ -248,24 +203,12 @@ void expect_option_row(const PinRow &pin, const OptionRow &row, const OptionCase
     options.spare = spare.data();
     options.spare_room = spare_doubles;
   }
-  if (row.side != Steps::none) options.side = fft_side_chain{count_step, &counter, steps};
-  if (row.prepare) {
-    options.prepare = prepare_input;
-    options.prepare_state = &preparer;
-  }
   ASSERT_EQ(chirpz_dft_with(got_re.data(), got_im.data(), got_wr.data(), got_wi.data(), l.n, l.m,
                             pin.direction, options),
             0);
 
   ASSERT_TRUE(reference::same_bits("re", got_re.data(), want_re.data(), rows, nan_alike));
   ASSERT_TRUE(reference::same_bits("im", got_im.data(), want_im.data(), rows, nan_alike));
-  // A step per chirp index, and those left over are the caller's; all of
-  // them taken before the caller's work runs.
-  EXPECT_EQ(counter.taken, std::min(steps, l.n));
-  if (row.prepare) {
-    EXPECT_EQ(preparer.runs, 1);
-    EXPECT_EQ(preparer.steps_seen, std::min(steps, l.n));
-  }
   for (int g = 0; g < kGuard; ++g) {
     EXPECT_EQ(keep[static_cast<size_t>(keep_doubles + g)], kGuardValue) << "past keep, " << g;
     EXPECT_EQ(spare[static_cast<size_t>(spare_doubles + g)], kGuardValue) << "past spare, " << g;

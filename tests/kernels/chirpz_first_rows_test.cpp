@@ -1,8 +1,8 @@
 // chirpz_dft_with's `rows`: the outputs below it are those of the whole
 // transform, bit for bit, for odd and even lengths, both directions, with
 // and without room for the first-pass rotations and for the chirp; the
-// caller's recurrence gets a step per chirp index either way; the outputs
-// from `rows` on are left unfinished; refusals are the whole transform's.
+// outputs from `rows` on are left unfinished; refusals are the whole
+// transform's.
 #include "kernels/chirpz_dft.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +12,10 @@
 
 #include "tests/support/bits.h"
 #include "tests/support/random_values.h"
-#include "tests/support/step_counter.h"
 
 namespace {
 
 using support::bits;
-using support::count_step;
-using support::StepCounter;
 
 struct RowsRow {
   const char *name;
@@ -53,14 +50,11 @@ TEST_P(ChirpzFirstRowsTest, OutputsBelowRowsAreTheWholeTransformsBits) {
   for (int direction : {+1, -1}) {
     Arrays whole = arrays_for(row, 7);
     Arrays part = arrays_for(row, 7);
-    StepCounter whole_steps, part_steps;
     chirpz_options whole_options;
     whole_options.spare = whole.spare.data();
     whole_options.spare_room = static_cast<int>(whole.spare.size());
-    whole_options.side = fft_side_chain{count_step, &whole_steps, row.n};
     chirpz_options part_options = whole_options;
     part_options.spare = part.spare.data();
-    part_options.side = fft_side_chain{count_step, &part_steps, row.n};
     part_options.rows = row.rows;
     if (row.keep) {
       part_options.keep = part.keep.data();
@@ -76,8 +70,6 @@ TEST_P(ChirpzFirstRowsTest, OutputsBelowRowsAreTheWholeTransformsBits) {
       ASSERT_EQ(bits(part.re[k]), bits(whole.re[k])) << row.name << " dir " << direction << " k " << k;
       ASSERT_EQ(bits(part.im[k]), bits(whole.im[k])) << row.name << " dir " << direction << " k " << k;
     }
-    EXPECT_EQ(part_steps.taken, row.n) << row.name;
-    EXPECT_EQ(whole_steps.taken, row.n) << row.name;
     // The outputs past `rows` did not get their last product: they still
     // hold m times the finished value's magnitude or so, not the value.
     int unfinished = 0;

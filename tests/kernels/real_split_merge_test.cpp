@@ -17,7 +17,6 @@
 #include "tests/support/dft_oracle.h"
 #include "tests/support/bits.h"
 #include "tests/support/random_values.h"
-#include "tests/support/step_counter.h"
 
 namespace {
 
@@ -187,19 +186,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, SplitMergeRefusalTest, testing::ValuesIn(kRefusal
 // ---------------------------------------------------------------------------
 // The ways of real_split_merge_with, one table of option rows. Each row runs
 // the plain sweep (real_split_merge) and the way it names on the same values,
-// and the way must leave the plain sweep's bits: a stretch started from the
-// wrong checkpoint, a skipped or repeated rotation, a rotation overwritten
-// before it is read, a row read from or written to the wrong place (the
+// and the way must leave the plain sweep's bits: a skipped or repeated
+// rotation, a rotation overwritten before it is read, a row read from or written to the wrong place (the
 // mirror, the middle index, index n), or a lost middle index shows here.
 // Where a way also steps a caller's recurrence, the steps it took are
 // checked against the recurrence stepped alone.
 
 enum class Way {
   stride,     // |direction| > 1: every stride-th entry, the entries between untouched
-  ahead,      // rotations run ahead and restarted from checkpoints
   into_rows,  // forward, straight into the result's rows, the rotations
               // waiting in those very rows: the plain split, then halved
-  beside,     // a caller's recurrence stepped once per index pair
   from_rows,  // inverse, reading the spectrum's rows, nothing beside it
   from_rows_first,  // the same with a transform's first- and later-pass
                     // rotations beside it
@@ -211,9 +207,8 @@ struct WayRow {
   int n;
   int direction;          // +1 or -1; the stride multiplies it
   int stride = 1;
-  int steps_before = 0;   // ahead, into_rows: rotations taken before the call
-  bool beside_fft = false;  // ahead, into_rows: handed to a transform of n first
-  int side_steps = 0;     // beside: steps the caller's recurrence has
+  int steps_before = 0;   // into_rows: rotations taken before the call
+  bool beside_fft = false;  // into_rows: handed to a transform of n first
   int first_length = 0;   // from_rows_first: the transform whose rotations run beside
   const char *why = "";
 };
@@ -233,21 +228,6 @@ const WayRow kWayRows[] = {
     {.name = "stride_n99_by4_forward", .way = Way::stride, .n = 99, .direction = 1, .stride = 4},
     {.name = "stride_n99_by4_inverse", .way = Way::stride, .n = 99, .direction = -1, .stride = 4},
 
-    {.name = "ahead_n1_forward", .way = Way::ahead, .n = 1, .direction = 1,
-     .why = "one pair, DC and top frequency only"},
-    {.name = "ahead_n2_inverse_all_ahead", .way = Way::ahead, .n = 2, .direction = -1,
-     .steps_before = 2, .why = "every rotation taken before the sweep"},
-    {.name = "ahead_n17_forward", .way = Way::ahead, .n = 17, .direction = 1, .steps_before = 3,
-     .why = "odd n, a short last stretch"},
-    {.name = "ahead_n64_inverse", .way = Way::ahead, .n = 64, .direction = -1,
-     .why = "even n: the middle index is its own mirror"},
-    {.name = "ahead_n1000_forward", .way = Way::ahead, .n = 1000, .direction = 1,
-     .steps_before = 400, .why = "several stretches side by side, one short"},
-    {.name = "ahead_n4097_inverse", .way = Way::ahead, .n = 4097, .direction = -1,
-     .steps_before = 4096, .why = "checkpoints further apart than the minimum"},
-    {.name = "ahead_n512_handed_to_a_transform", .way = Way::ahead, .n = 512, .direction = 1,
-     .beside_fft = true, .why = "checkpoints: the transform leaves them"},
-
     {.name = "into_rows_n1_dc_and_top_only", .way = Way::into_rows, .n = 1, .direction = 1},
     {.name = "into_rows_n2_middle_is_its_own_mirror", .way = Way::into_rows, .n = 2,
      .direction = 1, .steps_before = 1},
@@ -262,18 +242,6 @@ const WayRow kWayRows[] = {
      .beside_fft = true, .why = "the rotations run beside a transform of n first, as \"FFT\" runs them"},
     {.name = "into_rows_n65536_beside_a_sweep_pass", .way = Way::into_rows, .n = 65536,
      .direction = 1, .beside_fft = true, .why = "the transform has a sweep pass"},
-
-    {.name = "beside_n1_inverse_more_steps_than_pairs", .way = Way::beside, .n = 1,
-     .direction = -1, .side_steps = 5},
-    {.name = "beside_n64_inverse_fewer_steps", .way = Way::beside, .n = 64, .direction = -1,
-     .side_steps = 16},
-    {.name = "beside_n17_inverse_odd", .way = Way::beside, .n = 17, .direction = -1,
-     .side_steps = 9},
-    {.name = "beside_n1000_forward_no_steps", .way = Way::beside, .n = 1000, .direction = 1},
-    {.name = "beside_n4096_inverse", .way = Way::beside, .n = 4096, .direction = -1,
-     .side_steps = 1024},
-    {.name = "beside_n2400_inverse", .way = Way::beside, .n = 2400, .direction = -1,
-     .side_steps = 600},
 
     {.name = "from_rows_n1", .way = Way::from_rows, .n = 1, .direction = -1},
     {.name = "from_rows_n64", .way = Way::from_rows, .n = 64, .direction = -1},
@@ -303,14 +271,6 @@ const WayRow kWayRows[] = {
 struct Outcome {
   std::vector<double> got, want;
 };
-
-// The plain sweep on copies of re/im, for the ways that compare with it.
-void plain_sweep(std::vector<double> re, std::vector<double> im, int n, int direction,
-                 Outcome *out) {
-  real_split_merge(re.data(), im.data(), n, direction);
-  out->want = re;
-  out->want.insert(out->want.end(), im.begin(), im.end());
-}
 
 // re/im through fft_pow2 and re2/im2 (the same values) through
 // fft_pow2_with r's recurrence beside it, as "FFT" runs it: the
@@ -354,24 +314,6 @@ void run_stride(const WayRow &row, Outcome *out) {
   }
 }
 
-// Rotations run ahead with checkpoints, some taken before the call.
-void run_ahead(const WayRow &row, Outcome *out) {
-  const size_t len = static_cast<size_t>(row.n) + 1;
-  std::vector<double> re = support::random_values(len, 21), im = support::random_values(len, 22);
-  std::vector<double> re2 = re, im2 = im;
-  static split_rotations rotations;  // 8 KB of checkpoints: not on the test's stack
-  split_rotations_begin(&rotations, row.n, row.direction);
-  if (row.beside_fft) {
-    ASSERT_TRUE(transformed_with_rotations_beside(re, im, re2, im2, row.n, row.direction,
-                                                  &rotations));
-  }
-  for (int k = 0; k < row.steps_before; ++k) (void)split_rotations_step(&rotations);
-  real_split_merge_with(re2.data(), im2.data(), row.n, row.direction, {.rotations = &rotations});
-  plain_sweep(re, im, row.n, row.direction, out);
-  out->got = re2;
-  out->got.insert(out->got.end(), im2.begin(), im2.end());
-}
-
 // Into the rows that hold the rotations: the plain split, then halved.
 void run_into_rows(const WayRow &row, Outcome *out) {
   const size_t len = static_cast<size_t>(row.n) + 1;
@@ -392,21 +334,6 @@ void run_into_rows(const WayRow &row, Outcome *out) {
   real_split_merge_with(re2.data(), im2.data(), row.n, 1,
                         {.rotations = &rotations, .into_rows = rows.data()});
   out->got = rows;
-}
-
-// A caller's recurrence beside the sweep: one step per index pair until
-// either runs out (the rest are the caller's).
-void run_beside(const WayRow &row, Outcome *out) {
-  const size_t len = static_cast<size_t>(row.n) + 1;
-  std::vector<double> re = support::random_values(len, 31), im = support::random_values(len, 32);
-  support::StepCounter counter;
-  plain_sweep(re, im, row.n, row.direction, out);
-  real_split_merge_with(re.data(), im.data(), row.n, row.direction,
-                        {.side = fft_side_chain{support::count_step, &counter, row.side_steps}});
-  out->got = re;
-  out->got.insert(out->got.end(), im.begin(), im.end());
-  const int pairs = (row.n + 2) / 2;
-  EXPECT_EQ(counter.taken, row.side_steps < pairs ? row.side_steps : pairs);
 }
 
 // The transform's first-pass rotations (and its later passes', once those
@@ -506,9 +433,7 @@ TEST_P(SplitWaysTest, SameBitsAsThePlainSweep) {
   Outcome out;
   switch (row.way) {
     case Way::stride: run_stride(row, &out); break;
-    case Way::ahead: run_ahead(row, &out); break;
     case Way::into_rows: run_into_rows(row, &out); break;
-    case Way::beside: run_beside(row, &out); break;
     case Way::from_rows:
     case Way::from_rows_first: run_from_rows(row, &out); break;
   }

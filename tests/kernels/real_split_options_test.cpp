@@ -1,7 +1,7 @@
 // real_split_merge_with refuses an options record that mixes the sweep's
 // ways: the rows fix the direction, and rotations kept in a table go with
 // the rows they are read beside. Such a call must touch nothing: a sweep
-// run the wrong way (or from a table read as checkpoints) would write
+// run the wrong way (or in place beside a table meant for rows) would write
 // values that no transform asked for over the caller's arrays and rows.
 #include "kernels/real_split_merge.h"
 
