@@ -276,11 +276,11 @@ template <Scale Sc = Scale::skip_unit>
 // Count); whether one of their sines is exactly 0. With Extras, the split's
 // recurrence takes one step per step, and the later passes' recurrences one
 // step of one of them per two steps, the first that has steps left. One
-// step of each of them per step, as given_offsets4 takes them, made a
-// transform of 2^12 to 2^15 points 5-10 % slower in whole calls: each of
-// these recurrences has a branch that goes the other way about one step in
-// seven (unit_scale.h), and the more of them there are at a step, the more
-// often the processor throws its work away.
+// step of each of them per step, as given_offsets4 takes them, made whole
+// calls of 2^10 to 2^16 points 3-11 % slower (even at 2^18 and 2^20): each
+// of these recurrences has a branch that goes the other way about one step
+// in seven (unit_scale.h), and the more of them there are at a step, the
+// more often the processor throws its work away.
 template <int Count, bool Extras>
 [[gnu::always_inline]] inline bool pass_rotations(recurrence4 *state, double *t, pass_chain *extra,
                                                   int extras, side_work *side) {

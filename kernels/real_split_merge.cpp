@@ -173,10 +173,10 @@ void split_rows_avx2(const double *re, const double *im, int N, const double *t,
   const double *sine = local.n == n && local.count > 0 ? &local.sine : nullptr;
   // Those recurrences take a step on every second pair only; the transform
   // makes what is left beside its first pass. A step on every pair made
-  // whole calls of 2^8 to 2^20 points 1.1-1.15 times slower: each of the
-  // recurrences has a branch that goes the other way about one step in seven
-  // (unit_scale.h), and each time the processor throws away the work of the
-  // others issued after it.
+  // whole calls of 2^8 to 2^17 points 1.08-1.15 times slower (about even at
+  // 2^20): each of the recurrences has a branch that goes the other way
+  // about one step in seven (unit_scale.h), and each time the processor
+  // throws away the work of the others issued after it.
   bool turn = false;
   sweep(
       re, im, n, -1, KeepN::yes,

@@ -1,8 +1,8 @@
 // The split step's rotation recurrence (see real_split_merge.h): the
 // rotation of index j is exp(i*pi*j/n), made from the one before by a turn
-// of pi/n and pulled back onto the unit circle. It depends only on n and the
-// direction, so a caller can run it ahead, beside other serial work, and the
-// split then only reads its results.
+// of pi/n and pulled back onto the unit circle. It depends only on n, so a
+// caller can run it ahead, beside other serial work, and the split then only
+// reads its results.
 #pragma once
 
 #include "kernels/unit_scale.h"

@@ -304,7 +304,7 @@ def main():
     w("  n the split (\"FFT\", after the transform) and the merge (\"IFFT\", before it) run their")
     w("  own recurrence (\"split chain\", exposed too). Run beside the sines and cosines instead,")
     w("  dividing on every step (a mispredicted branch would throw away the sine work issued")
-    w("  after it), either made whole calls 2-5 % slower. For odd n \"FFT\" finishes only the np")
+    w("  after it), either made whole calls 2-6 % slower. For odd n \"FFT\" finishes only the np")
     w("  outputs it returns. The exposed chains skip the division where its factor is exactly")
     w("  1. The sines and cosines are library calls on fixed arguments: they can be overlapped")
     w("  but not shortened.")

@@ -92,7 +92,7 @@ int32_t transform_inverse(int n, const transform_call &s) {
       // The merge makes the half-length sequence whose transform
       // interleaves y, on its own recurrence: run beside the chirp's sines
       // and cosines instead (dividing at every step, and the merge then
-      // from checkpoints), whole calls were 2-4 % slower from 100 to 10^6
+      // from checkpoints), whole calls were 2-5 % slower from 100 to 10^6
       // points. The result (n doubles, written only at the end) keeps the
       // chirp of the half length for its last product.
       real_split_merge(s.re, s.im, half, -1);
