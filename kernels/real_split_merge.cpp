@@ -49,12 +49,6 @@ template <class V>
   re[j] = o.re_j;
 }
 
-// The pair in place.
-[[gnu::always_inline]] inline void split_pair(double *re, double *im, int j, int k, double c,
-                                              double s) {
-  store_pair(re, im, j, k, split_of<double>(re[j], im[j], re[k], im[k], c, s));
-}
-
 // Whether a sweep stores its result at index n (the mirror of index 0) or
 // leaves re/im[n] untouched.
 enum class KeepN { no, yes };
