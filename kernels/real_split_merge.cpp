@@ -100,7 +100,7 @@ template <class Read, class Side>
   const int k = N - j;
   const int k0 = k == N ? 0 : k;  // index n is index 0 again
   const split_values<> o = split_of<double>(re[j], im[j], re[k0], im[k0], t[2 * j], t[2 * j + 1]);
-  // As split_pair: the mirror first, so that row j wins at j = k.
+  // As store_pair: the mirror first, so that row j wins at j = k.
   rows[2 * k] = 0.5 * o.re_k;
   rows[2 * k + 1] = 0.5 * o.im_k;
   rows[2 * j] = 0.5 * o.re_j;
