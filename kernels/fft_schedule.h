@@ -262,13 +262,13 @@ inline bool zero_past_first(const double *t, int S4) {
 }
 
 // Advances the extra recurrences by one step each, those that have steps
-// left: they run in the shadow of a sweep's own recurrence (Sc as in
-// unit_scale.h).
-template <Scale Sc = Scale::skip_unit>
+// left, dividing on every step (unit_scale.h), and the split's by one: in
+// the shadow of butterflies whose rotations were made ahead
+// (given_offsets4).
 [[gnu::always_inline]] inline void chains_step_extra(pass_chain *extra, int extras,
                                                     side_work *side) {
   for (int j = 0; j < extras; ++j)
-    if (extra[j].next < extra[j].end) chain_step<Sc>(&extra[j]);
+    if (extra[j].next < extra[j].end) chain_step<Scale::divide>(&extra[j]);
   side_step(side);
 }
 
@@ -490,7 +490,7 @@ template <bool Forward, class V>
     // No chain of pass 0's own here: the butterflies bound this loop, and a
     // mispredicted branch would throw them away (chirp-z lengths, whose
     // first pass is all made ahead, are slower with it).
-    chains_step_extra<Scale::divide>(extra, extras, side);
+    chains_step_extra(extra, extras, side);
   }
 }
 
