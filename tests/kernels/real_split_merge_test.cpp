@@ -187,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, SplitMergeRefusalTest, testing::ValuesIn(kRefusal
 // The ways of real_split_merge_with, one table of option rows. Each row runs
 // the plain sweep (real_split_merge) and the way it names on the same values,
 // and the way must leave the plain sweep's bits: a skipped or repeated
-// rotation, a rotation overwritten before it is read, a row read from or written to the wrong place (the
-// mirror, the middle index, index n), or a lost middle index shows here.
+// rotation, a rotation overwritten before it is read, a row read from or
+// written to the wrong place (the mirror, the middle index, index n), or a
+// lost middle index shows here.
 // Where a way also steps a caller's recurrence, the steps it took are
 // checked against the recurrence stepped alone.
 
