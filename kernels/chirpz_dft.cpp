@@ -84,10 +84,11 @@ void make_chirp(double *work_re, double *work_im, int n, double *keep, int kept,
 // input and work_re/work_im[0 .. n) the chirp, keep[0 .. 2 kept) its first
 // `kept` indices again. The outputs below `rows` are finished. The three
 // transforms share the first pass's rotations when `first` holds them (or
-// null).
+// null); the caller's split recurrence (or null) steps beside the inverse
+// one.
 int convolve_and_postmultiply(double *re, double *im, double *work_re, double *work_im, int n,
                               int m, bool inverse, const double *keep, int kept,
-                              fft_first_rotations *first, int rows) {
+                              fft_first_rotations *first, int rows, split_rotations *split) {
   // Zero padding up to m. In the filter only the positions between its two
   // ends: the mirror below fills the top end.
   for (int i = n; i < m; ++i) {
@@ -128,7 +129,8 @@ int convolve_and_postmultiply(double *re, double *im, double *work_re, double *w
     im[i] = b * c - a * d;
   }
   fft_pow2_reorder(re, im, m);
-  (void)fft_pow2_with(re, im, m, -1, {.first = first});
+  // From here on work_re/work_im are free: a split table may lie there.
+  (void)fft_pow2_with(re, im, m, -1, {.first = first, .split = split});
 
   // Postmultiply by the chirp again and apply the 1/m of the inverse FFT.
   // m is a power of two, so 1/m is exact and x * (1/m) is x / m bit for
@@ -183,5 +185,5 @@ int chirpz_dft_with(double *re, double *im, double *work_re, double *work_im, in
   make_chirp(work_re, work_im, n, o.keep, kept, &first);
   for (int i = 0; i < n; ++i) premultiply(re, im, i, work_re[i], work_im[i], inverse);
   return convolve_and_postmultiply(re, im, work_re, work_im, n, m, inverse, o.keep, kept, &first,
-                                   rows);
+                                   rows, o.split);
 }

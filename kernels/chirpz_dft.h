@@ -41,6 +41,12 @@ struct chirpz_options {
   // shared by the three transforms. Overwritten. It may not overlap keep.
   double *spare = nullptr;
   int spare_room = 0;
+  // A split step's recurrence (split_rotations.h, or null) that takes its
+  // steps beside the inverse transform's own (fft_pow2_options::split):
+  // its latency then overlaps theirs. That transform runs after the
+  // product, which leaves work_re and work_im free, so the recurrence's
+  // table may lie there. Steps left over are the caller's.
+  split_rotations *split = nullptr;
 };
 
 // chirpz_dft with the options above; chirpz_dft is this with none of them.

@@ -53,12 +53,13 @@ struct fft_pow2_options {
   // (fft_later_rotations_begin).
   fft_first_rotations *first = nullptr;
   // The split step's rotation recurrence (split_rotations.h, begun with
-  // split_rotations_begin_table for the real transform of 2n points)
-  // advanced in the shadow of the transform's own recurrences and
-  // butterflies, so that the latencies overlap. The rotations go to its
-  // table, the values split_rotations_step makes; steps left over are the
-  // caller's (real_split_merge_with finishes them). One begun without a
-  // table is left alone.
+  // split_rotations_begin_table) advanced in the shadow of the transform's
+  // own recurrences and butterflies, so that the latencies overlap. The
+  // rotations go to its table, the values split_rotations_step makes;
+  // steps left over are the caller's (real_split_merge_with finishes them).
+  // Begun for the real transform of 2n points, it shares pass 0's step sine
+  // in the forward direction; begun for another length, it only takes its
+  // steps here. One begun without a table is left alone.
   split_rotations *split = nullptr;
   // Leave frequency k at the position of k with its digits reversed (the
   // factor list's digits): two transforms that are only multiplied

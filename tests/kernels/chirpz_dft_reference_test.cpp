@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/fft_plan.h"
 #include "tests/reference/pin_rows.h"
 #include "tests/reference/reference_kernels.h"
 #include "tests/reference/same_bits.h"
@@ -113,6 +114,9 @@ struct OptionRow {
   Room keep;   // all: 2 rows doubles; half: rows doubles
   Room spare;  // all: m/2 doubles; half: n + 1 doubles
   Rows rows;
+  // A split recurrence of n, its table (n + 2 doubles) in work_re, as "FFT"
+  // of an even length runs one.
+  bool split = false;
 };
 
 const OptionRow kOptionRows[] = {
@@ -127,6 +131,9 @@ const OptionRow kOptionRows[] = {
     {"rows_one_keep_all", Room::all, Room::none, Rows::one},
     {"as_fft_odd", Room::all, Room::none, Rows::half},
     {"everything", Room::half, Room::half, Rows::half},
+    {"split", Room::none, Room::none, Rows::all, true},
+    {"as_fft_even", Room::all, Room::none, Rows::all, true},
+    {"everything_and_split", Room::half, Room::half, Rows::half, true},
 };
 
 int rows_of(Rows r, int n) { return r == Rows::all ? n : r == Rows::half ? n / 2 + 1 : 1; }
@@ -202,6 +209,13 @@ void expect_option_row(const PinRow &pin, const OptionRow &row, const OptionCase
     options.spare = spare.data();
     options.spare_room = spare_doubles;
   }
+  // The split's table in work_re, which must hold it (all but n = 1 in 2).
+  const bool split = row.split && l.n + 2 <= l.m;
+  split_rotations rotations;
+  if (split) {
+    split_rotations_begin_table(&rotations, l.n, got_wr.data());
+    options.split = &rotations;
+  }
   ASSERT_EQ(chirpz_dft_with(got_re.data(), got_im.data(), got_wr.data(), got_wi.data(), l.n, l.m,
                             pin.direction, options),
             0);
@@ -211,6 +225,22 @@ void expect_option_row(const PinRow &pin, const OptionRow &row, const OptionCase
   for (int g = 0; g < kGuard; ++g) {
     EXPECT_EQ(keep[static_cast<size_t>(keep_doubles + g)], kGuardValue) << "past keep, " << g;
     EXPECT_EQ(spare[static_cast<size_t>(spare_doubles + g)], kGuardValue) << "past spare, " << g;
+  }
+  if (split) {
+    // Past the short transforms, and with no first-pass rotations made
+    // ahead, the inverse transform's first pass takes a step per offset of
+    // its own recurrence (m/4 >= n/2 of them): every step. What the
+    // recurrence made there is what it makes alone.
+    if (l.m > pow2::kShortLength && row.spare == Room::none) {
+      EXPECT_EQ(rotations.done, rotations.steps);
+    }
+    split_rotations_finish(&rotations);
+    std::vector<double> alone_table(static_cast<size_t>(l.n + 2), -7.0);
+    split_rotations alone;
+    split_rotations_begin_table(&alone, l.n, alone_table.data());
+    split_rotations_finish(&alone);
+    ASSERT_TRUE(reference::same_bits("split rotations", got_wr.data(), alone_table.data(),
+                                     2 * alone.steps, false));
   }
 }
 
