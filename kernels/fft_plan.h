@@ -194,12 +194,12 @@ inline int later_table_doubles(const pass_plan &plan, int *local_doubles) {
 // Short transforms, up to kShortLength points: offset by offset in the
 // order the passes are written, the rotation steps interleaved with the
 // butterflies they feed; tables and vectors would cost more than they save.
-// Alone, the vector code is as fast at 32 points and faster from 64 on
-// (312 against 403 ns at 64, in a loop that keeps both in cache); in whole
-// calls, where the host, the library's sines and the split run beside the
-// transform, this short code is faster up to 64 points (docs/benchmarks.md,
-// "Why the kernels are shaped so").
-constexpr int kShortLength = 64;
+// Where the two cross depends on the processor: in whole calls of 128
+// values (a transform of 64 points) the vector code took 0.95× / 0.91× the
+// short code's time for "FFT" / "IFFT" on an Intel Xeon, and 1.10× / 1.05×
+// on an AMD EPYC; at 32 points the short code is as fast or faster on both
+// (docs/benchmarks.md, "Why the kernels are shaped so").
+constexpr int kShortLength = 32;
 // AVX-512's vectors (where the CPU has them) from this length on: up to a
 // fifth faster than AVX2's on long transforms, about even up to 256 points,
 // where the passes on the shortest groups, which take AVX2's vectors
