@@ -20,8 +20,10 @@
 // at 2^16, 2.3e-13 at 2^20, 5e-10 at 2^28).
 //
 // The vector width is SSE2's, or AVX2's where the CPU has it, or on x86-64
-// from kWideLength points on AVX-512's where the CPU has that (never FMA:
-// the bits must not depend on the CPU).
+// from kWideLength points on AVX-512's where the CPU has that, but for the
+// offsets of pass 0 that its own recurrence makes for a single sequence,
+// which keep AVX2's (first_pass4). Never FMA: the bits must not depend on
+// the CPU.
 #include "kernels/fft_pow2.h"
 #include "kernels/digit_reversal.h"
 #include "kernels/fft_plan.h"

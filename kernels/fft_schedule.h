@@ -456,6 +456,14 @@ template <bool Forward, class V>
 // recurrence_step forms them, lane by lane; one step of the other
 // recurrences per vector. The recurrence then goes on from the rotation
 // the caller's recurrence reached.
+//
+// The offsets the recurrence makes run in vectors C, those made ahead in V.
+// With AVX-512 (V of 8 lanes) a single sequence's recurrence runs with
+// AVX2's vectors of 4: tables of 4 offsets instead of 8, so the butterflies
+// follow the chain in smaller steps. Whole calls were 3-5 % faster from
+// 4096 to 2^20 points and at the odd length 100001, and even below 4096
+// (docs/benchmarks.md, "Why the kernels are shaped so"). With a second
+// sequence pass 0 has twice the butterflies per step and keeps V.
 
 // The first pass's butterflies at offsets m .. m + W - 1, from the table t
 // (rows of W): the sequence's, then the second sequence's from the same
@@ -494,12 +502,12 @@ template <bool Forward, class V>
   }
 }
 
-template <bool Forward, class V>
+template <bool Forward, class V, class C>
 [[gnu::always_inline]] inline void first_pass4(const double *pairs, double *re, double *im,
                                                const fft_arrays &second, int n, double v,
                                                double w, const fft_first_rotations *given,
                                                pass_chain *extra, int extras, side_work *side) {
-  constexpr int W = kLanes<V>;
+  constexpr int W = kLanes<C>;
   const int S = n / 4;  // a multiple of W
   recurrence4 r{v, w, 1.0, 0.0};
   int m = 0;  // the first offset the recurrence makes
@@ -522,7 +530,7 @@ template <bool Forward, class V>
       zero[k ^ 1] = pass_rotations<W, true>(&r, t[k ^ 1], extra, extras, side);
     else if (m + W < S)
       zero[k ^ 1] = pass_rotations<W, false>(&r, t[k ^ 1], extra, extras, side);
-    first_butterflies4<Forward, V>(pairs, re, im, second, m, S, t[k], zero[k]);
+    first_butterflies4<Forward, C>(pairs, re, im, second, m, S, t[k], zero[k]);
   }
 }
 
@@ -628,8 +636,15 @@ template <bool Forward, class V>
   for (int p = local; p < plan.count; ++p) table_of[p] = chains[p - local].table;
 
   // Past kShortLength points n is a multiple of 16, so pass 0 is radix 4.
-  first_pass4<Forward, V>(plan.pairs, re, im, plan.second, n, plan.v[0], plan.w[0], plan.first,
-                          chains, extras, side);
+  // Its recurrence's offsets in AVX2's vectors where V is wider, for a
+  // single sequence (see first_pass4).
+  using C = std::conditional_t<(kLanes<V> > 4), vec4, V>;
+  if (plan.second.re == nullptr)
+    first_pass4<Forward, V, C>(plan.pairs, re, im, plan.second, n, plan.v[0], plan.w[0],
+                               plan.first, chains, extras, side);
+  else
+    first_pass4<Forward, V, V>(plan.pairs, re, im, plan.second, n, plan.v[0], plan.w[0],
+                               plan.first, chains, extras, side);
   chains_run(chains, extras);  // whatever pass 0 did not cover
   const fft_arrays sequences[2] = {{re, im}, plan.second};
   for (const fft_arrays &x : sequences) {
