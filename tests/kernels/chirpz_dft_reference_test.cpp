@@ -228,9 +228,10 @@ void expect_option_row(const PinRow &pin, const OptionRow &row, const OptionCase
   }
   if (split) {
     // Past the short transforms, and with no first-pass rotations made
-    // ahead, the inverse transform's first pass takes a step per offset of
-    // its own recurrence (m/4 >= n/2 of them): every step. What the
-    // recurrence made there is what it makes alone.
+    // ahead, the inverse transform takes every step: its first pass one per
+    // offset of its own recurrence (m/4 of them, about n/2 or more), the
+    // later passes what is left. What the recurrence made there is what it
+    // makes alone.
     if (l.m > pow2::kShortLength && row.spare == Room::none) {
       EXPECT_EQ(rotations.done, rotations.steps);
     }
