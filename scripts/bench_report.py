@@ -128,11 +128,15 @@ def main():
         else:
             mlen = convolution_length(n)
             kernels = (get(f"kernel_chirpz_dft/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
-            if ns_rot:
-                rot = 3 * (mlen // 4) * ns_rot  # each transform runs its first pass's chain
+            # One first-pass chain for the two forward transforms, which share their
+            # first pass, and one for the inverse transform.
+            one = (mlen // 4) * ns_rot if ns_rot else None
+            rot = 2 * one if one else None
             split = get(f"serial_split_recurrence/{n}") if n % 2 == 0 else None
             trig = get(f"serial_chirp_trig/{n}")
-            floor = sum(x for x in (rot, split, trig) if x)
+            # The split's chain runs beside the inverse transform's: the longer counts.
+            beside = max(x for x in (one, split, 0) if x is not None)
+            floor = sum(x for x in (one, beside, trig) if x)
         return kernels, rot, split, trig, floor
 
     out = []
@@ -299,12 +303,15 @@ def main():
     w("- Chirp-z: the chirp's sines and cosines are taken once, in the first loop, and kept in the")
     w("  result until it is written (\"FFT\": all the outputs it returns; \"IFFT\": all of them for")
     w("  even n, half for odd n, the rest taken again in the last loop). The result has no room")
-    w("  left for a table of first-pass rotations, so each of the three transforms runs its first")
-    w("  pass's recurrence itself (\"exposed\" below, counted at the step cost above), and for even")
-    w("  n the split (\"FFT\", after the transform) and the merge (\"IFFT\", before it) run their")
-    w("  own recurrence (\"split chain\", exposed too). Run beside the sines and cosines instead,")
-    w("  dividing on every step (a mispredicted branch would throw away the sine work issued")
-    w("  after it), either made whole calls 2-6 % slower. For odd n \"FFT\" finishes only the np")
+    w("  left for a table of first-pass rotations, so the transforms run their first pass's")
+    w("  recurrence themselves: one for the two forward transforms, which share their first pass,")
+    w("  and one for the inverse (\"exposed\" below, counted at the step cost above). For even n")
+    w("  the split (\"FFT\") takes its steps beside the inverse transform's first pass, its table")
+    w("  in a work array that the product has freed (the floor counts the longer of the two")
+    w("  chains), and the merge (\"IFFT\", before the transform) runs its own recurrence (\"split")
+    w("  chain\"). Run beside the sines and cosines instead, dividing on every step (a")
+    w("  mispredicted branch would throw away the sine work issued after it), either made whole")
+    w("  calls 2-6 % slower. For odd n \"FFT\" finishes only the np")
     w("  outputs it returns. The exposed chains skip the division where its factor is exactly")
     w("  1. The sines and cosines are library calls on fixed arguments: they can be overlapped")
     w("  but not shortened.")
