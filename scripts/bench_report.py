@@ -189,38 +189,72 @@ def main():
               f"| {fmt_time(fe)} | {fmt_ratio(m, fe)} | {fmt_time(k)} | {fmt_ratio(m, k)} |")
         w("")
 
+    def inverse_floor(n):
+        """"IFFT" at n: the serial floor its placement of the chains leaves (see the next
+        section), without the host's share."""
+        if n % 2 == 1 and n < 100:
+            return None
+        merge = get(f"serial_split_recurrence/{n}") if n % 2 == 0 else None
+        if is_pow2(n):
+            return merge  # the merge comes first; the transform's chains run beside it
+        one = (convolution_length(n) // 4) * ns_rot if ns_rot else None
+        trig = get(f"serial_chirp_trig/{n}")
+        if trig and n % 2 == 1:
+            trig = trig * (1 + (n - n // 2) / n)  # the outputs the result has no room for
+        parts = (merge, 2 * one if one else None, trig)
+        return sum(x for x in parts if x) if all(x for x in parts[1:]) else None
+
+    def work(n, inverse):
+        """Work that no order removes: the transform alone ("IFFT" of a power of two has the
+        same half-length transform), or the chirp's sines and cosines plus the three
+        transforms; None where not measured."""
+        if n % 2 == 1 and n < 100:
+            return None if inverse else get(f"kernel_direct_sums/{n}")
+        if is_pow2(n):
+            return get(f"kernel_fft_pow2/{n}")
+        transforms = chirp_transforms(n)[2]
+        trig = get(f"serial_chirp_trig/{n}")
+        if trig and inverse and n % 2 == 1:
+            trig = trig * (1 + (n - n // 2) / n)
+        return trig + transforms if transforms and trig else None
+
+    def over(x, host, peer):
+        return fmt_ratio(x + host, peer) if x and host else "—"
+
     w("## Against the goals")
     w("")
-    w("The column \"FFT floor\" is a lower bound for \"FFT\": the serial floor of the next section (the")
-    w("longest serial chain, or the chirp's sines and cosines with the chains left exposed) plus")
-    w("the host's share of a call without scratch (its checks and the result, before and after")
-    w("the module's work), over r2c. Where it is above the goal, this arithmetic through this host")
-    w("cannot meet the goal on this machine.")
+    w("Two lower bounds per direction, each with the host's share of a call without scratch")
+    w("(its checks and the result, before and after the module's work) and over the peer:")
     w("")
-    w("The chirp-z method also has work that no order removes: its three transforms of the")
-    w("convolution length m. The last column adds them to the chirp's sines and")
-    w("cosines and the host's share, at the faster of two measurements in this run: ours alone,")
-    w("with every first-pass rotation given (no chain), and three times FFTW's complex MEASURE")
-    w("transform of m. What is above that is the padding, the products, the reordering before")
-    w("the inverse transform, the rotation chains and the split.")
+    w("- \"floor\": the serial floor of the next section, the longest serial chain or the")
+    w("  chirp's sines and cosines with the chains left exposed, as each direction places them.")
+    w("  \"IFFT\" of a power of two merges before its transform, on the split's recurrence (the")
+    w("  \"split chain\" below); of an even chirp-z length it merges first as well, and then")
+    w("  both first-pass chains and the chirp follow. For odd chirp-z lengths \"IFFT\" takes")
+    w("  the sines and cosines of the outputs its result has no room to keep a second time.")
+    w("- \"work\": what every order has to do. For a power of two, the transform of n/2")
+    w("  points alone (fft_pow2, its own first-pass chain included); for the chirp-z method,")
+    w("  the chirp's sines and cosines plus its three transforms of the convolution length m,")
+    w("  at the faster of two measurements in this run: ours alone, with every first-pass")
+    w("  rotation given (no chain), and three times FFTW's complex MEASURE transform of m; for")
+    w("  the direct method, its sums alone.")
     w("")
-    w("| n | method | FFT / r2c MEASURE | goal | IFFT / c2r MEASURE | goal | FFT floor / r2c "
-      "| sines and transforms / r2c |")
-    w("|---:|---|---:|---:|---:|---:|---:|---:|")
+    w("Where a bound is above the goal, this arithmetic through this host cannot meet the goal")
+    w("on this machine. What is above \"work\" in a chirp-z row is the padding, the products,")
+    w("the reordering before the inverse transform, the rotation chains and the split.")
+    w("")
+    w("| n | method | FFT / r2c MEASURE | goal | floor | work | IFFT / c2r MEASURE | goal "
+      "| floor | work |")
+    w("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     for n, goal, igoal in GOALS:
-        r2c = get(f"fftw_r2c/measure/{n}")
+        r2c, c2r = get(f"fftw_r2c/measure/{n}"), get(f"fftw_c2r/measure/{n}")
         f = fmt_ratio(get(f"module_fft/{n}"), r2c)
-        i = fmt_ratio(get(f"module_ifft/{n}"), get(f"fftw_c2r/measure/{n}"))
-        _, _, _, trig, floor = serial_parts(n)
+        i = fmt_ratio(get(f"module_ifft/{n}"), c2r)
+        floor = serial_parts(n)[4]
         host = get(f"host_call_without_scratch/{n}")
-        bound = fmt_ratio(floor + host, r2c) if floor and host else "—"
-        work = "—"
-        if "chirp-z" in method(n):
-            transforms = chirp_transforms(n)[2]
-            if transforms and trig and host:
-                work = fmt_ratio(trig + transforms + host, r2c)
-        w(f"| {length_name(n)} | {method(n)} | {f} | ≤ {goal:g}× | {i} | ≤ {igoal:g}× | {bound} "
-          f"| {work} |")
+        w(f"| {length_name(n)} | {method(n)} | {f} | ≤ {goal:g}× | {over(floor, host, r2c)} "
+          f"| {over(work(n, False), host, r2c)} | {i} | ≤ {igoal:g}× "
+          f"| {over(inverse_floor(n), host, c2r)} | {over(work(n, True), host, c2r)} |")
     slower = [length_name(n) for n in REAL_LENGTHS if is_pow2(n)
               and get(f"module_fft/{n}") and get(f"kissfft_real/{n}")
               and get(f"module_fft/{n}") > get(f"kissfft_real/{n}")]
