@@ -205,13 +205,15 @@ def main():
         return sum(x for x in parts if x) if all(x for x in parts[1:]) else None
 
     def work(n, inverse):
-        """Work that no order removes: the transform alone ("IFFT" of a power of two has the
-        same half-length transform), or the chirp's sines and cosines plus the three
-        transforms; None where not measured."""
+        """Work that no order removes: the half-length transform ("IFFT" of a power of two
+        has the same one), or the chirp's sines and cosines plus the three transforms, each
+        transform at the faster of ours and FFTW's; None where not measured."""
         if n % 2 == 1 and n < 100:
             return None if inverse else get(f"kernel_direct_sums/{n}")
         if is_pow2(n):
-            return get(f"kernel_fft_pow2/{n}")
+            both = [x for x in (get(f"kernel_fft_pow2/{n}"),
+                                get(f"fftw_complex_dft/measure/{n // 2}")) if x]
+            return min(both) if both else None
         transforms = chirp_transforms(n)[2]
         trig = get(f"serial_chirp_trig/{n}")
         if trig and inverse and n % 2 == 1:
@@ -232,12 +234,13 @@ def main():
     w("  \"split chain\" below); of an even chirp-z length it merges first as well, and then")
     w("  both first-pass chains and the chirp follow. For odd chirp-z lengths \"IFFT\" takes")
     w("  the sines and cosines of the outputs its result has no room to keep a second time.")
-    w("- \"work\": what every order has to do. For a power of two, the transform of n/2")
-    w("  points alone (fft_pow2, its own first-pass chain included); for the chirp-z method,")
-    w("  the chirp's sines and cosines plus its three transforms of the convolution length m,")
-    w("  at the faster of two measurements in this run: ours alone, with every first-pass")
-    w("  rotation given (no chain), and three times FFTW's complex MEASURE transform of m; for")
-    w("  the direct method, its sums alone.")
+    w("- \"work\": what every order has to do. For a power of two, the complex transform of")
+    w("  n/2 points; for the chirp-z method, the chirp's sines and cosines plus its three")
+    w("  transforms of the convolution length m. A transform counts at the faster of two")
+    w("  measurements in this run: ours alone (fft_pow2 with its own first-pass chain; the")
+    w("  chirp-z transforms with every first-pass rotation given, no chain) and FFTW's complex")
+    w("  MEASURE transform of the same length (\"The kernels alone\" has both for the powers of")
+    w("  two). For the direct method, its sums alone.")
     w("")
     w("Where a bound is above the goal, this arithmetic through this host cannot meet the goal")
     w("on this machine. What is above \"work\" in a chirp-z row is the padding, the products,")
