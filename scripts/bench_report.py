@@ -189,6 +189,14 @@ def main():
               f"| {fmt_time(fe)} | {fmt_ratio(m, fe)} | {fmt_time(k)} | {fmt_ratio(m, k)} |")
         w("")
 
+    def chirp_trig(n, inverse):
+        """The chirp's sines and cosines as the direction takes them: for odd n "IFFT" takes
+        those of the outputs its result has no room to keep (all but n // 2) a second time."""
+        trig = get(f"serial_chirp_trig/{n}")
+        if trig and inverse and n % 2 == 1:
+            trig = trig * (1 + (n - n // 2) / n)
+        return trig
+
     def inverse_floor(n):
         """"IFFT" at n: the serial floor its placement of the chains leaves (see the next
         section), without the host's share."""
@@ -198,10 +206,7 @@ def main():
         if is_pow2(n):
             return merge  # the merge comes first; the transform's chains run beside it
         one = (convolution_length(n) // 4) * ns_rot if ns_rot else None
-        trig = get(f"serial_chirp_trig/{n}")
-        if trig and n % 2 == 1:
-            trig = trig * (1 + (n - n // 2) / n)  # the outputs the result has no room for
-        parts = (merge, 2 * one if one else None, trig)
+        parts = (merge, 2 * one if one else None, chirp_trig(n, True))
         return sum(x for x in parts if x) if all(x for x in parts[1:]) else None
 
     def work(n, inverse):
@@ -215,9 +220,7 @@ def main():
                                 get(f"fftw_complex_dft/measure/{n // 2}")) if x]
             return min(both) if both else None
         transforms = chirp_transforms(n)[2]
-        trig = get(f"serial_chirp_trig/{n}")
-        if trig and inverse and n % 2 == 1:
-            trig = trig * (1 + (n - n // 2) / n)
+        trig = chirp_trig(n, inverse)
         return trig + transforms if transforms and trig else None
 
     def over(x, host, peer):
@@ -242,9 +245,12 @@ def main():
     w("  MEASURE transform of the same length (\"The kernels alone\" has both for the powers of")
     w("  two). For the direct method, its sums alone.")
     w("")
-    w("Where a bound is above the goal, this arithmetic through this host cannot meet the goal")
-    w("on this machine. What is above \"work\" in a chirp-z row is the padding, the products,")
-    w("the reordering before the inverse transform, the rotation chains and the split.")
+    w("Where a bound is above the goal, the goal cannot be met through this host on this")
+    w("machine: not by any order of this arithmetic (floor), nor with transforms as fast as")
+    w("the faster of ours and FFTW's (work). What is above \"work\" in a chirp-z row is the")
+    w("padding, the products, the reordering before the inverse transform, the rotation chains")
+    w("and the split; in a power-of-two row, our transform's time beyond the faster of the")
+    w("two, the split's chain and the split itself.")
     w("")
     w("| n | method | FFT / r2c MEASURE | goal | floor | work | IFFT / c2r MEASURE | goal "
       "| floor | work |")
