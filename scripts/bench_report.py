@@ -114,6 +114,10 @@ def main():
         both = [x for x in (ours, fftw) if x]
         return ours, fftw, (min(both) if both else None)
 
+    def first_pass_chain(n):
+        """One chirp-z transform's first-pass chain at n (m/4 steps), at the step cost above."""
+        return (convolution_length(n) // 4) * ns_rot if ns_rot else None
+
     def serial_parts(n):
         """"FFT" at n: its kernels alone, the first-pass chains left exposed, the split
         chain, the chirp's sines and cosines, and the serial floor they make."""
@@ -126,11 +130,10 @@ def main():
             split = get(f"serial_split_recurrence/{n}")
             floor = max(x for x in (rot, split, 0) if x is not None)
         else:
-            mlen = convolution_length(n)
             kernels = (get(f"kernel_chirpz_dft/{n}") or 0) + (get(f"kernel_real_split_merge/{n}") or 0)
             # One first-pass chain for the two forward transforms, which share their
             # first pass, and one for the inverse transform.
-            one = (mlen // 4) * ns_rot if ns_rot else None
+            one = first_pass_chain(n)
             rot = 2 * one if one else None
             split = get(f"serial_split_recurrence/{n}") if n % 2 == 0 else None
             trig = get(f"serial_chirp_trig/{n}")
@@ -205,7 +208,7 @@ def main():
         merge = get(f"serial_split_recurrence/{n}") if n % 2 == 0 else None
         if is_pow2(n):
             return merge  # the merge comes first; the transform's chains run beside it
-        one = (convolution_length(n) // 4) * ns_rot if ns_rot else None
+        one = first_pass_chain(n)
         parts = (merge, 2 * one if one else None, chirp_trig(n, True))
         return sum(x for x in parts if x) if all(x for x in parts[1:]) else None
 
